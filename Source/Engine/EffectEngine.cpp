@@ -1,0 +1,457 @@
+#include "EffectEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace brewlinger
+{
+
+namespace
+{
+constexpr float levelFloor = 0.002f;        // below this a level no longer colours the sound
+constexpr float scatterThreshold = 0.01f;
+constexpr float feedbackCeiling = 0.88f;
+constexpr float gateClosedGain = 0.04f;
+constexpr int stutterFadeSamples = 96;
+constexpr double minReverseSamples = 128.0;
+constexpr double minStutterSlice = 48.0;
+constexpr float swingSmoothingRadians = 345.5752f; // 2 pi x 55 Hz
+
+float unitClamp (float value) noexcept { return std::min (std::max (value, 0.0f), 1.0f); }
+
+// exp (-1 / (seconds x sr)) with the time constant formed in double, then rounded to float.
+float decayFactor (double timeConstantSeconds, double sampleRate) noexcept
+{
+    const auto samples = static_cast<float> (timeConstantSeconds * sampleRate);
+    return std::exp (-1.0f / samples);
+}
+
+float echoBeatsForGroove (float groove) noexcept
+{
+    if (groove < 0.33f)
+        return 0.5f;
+    return groove < 0.66f ? 0.25f : 0.375f;
+}
+
+bool isOddStep (int stepIndex) noexcept { return (stepIndex & 1) != 0; }
+} // namespace
+
+EffectEngine::EffectEngine()
+{
+    detector.prepare (sampleRate);
+    deriveCoefficients();
+}
+
+void EffectEngine::prepare (double newSampleRate)
+{
+    sampleRate = std::max (newSampleRate, minSampleRate);
+    sampleRateFloat = static_cast<float> (sampleRate);
+
+    const auto longLength = static_cast<std::size_t> (sampleRate * echoSeconds) + 1;
+    echoLines.allocate (longLength);
+    history.allocate (longLength);
+    swingLines.allocate (static_cast<std::size_t> (sampleRate * swingSeconds) + 1);
+    leftBank.allocate (leftCombSeconds, sampleRate);
+    rightBank.allocate (rightCombSeconds, sampleRate);
+
+    detector.prepare (sampleRate);
+    deriveCoefficients();
+    reset();
+}
+
+void EffectEngine::reset()
+{
+    echoLines.clear();
+    swingLines.clear();
+    history.clear();
+    leftBank.clear();
+    rightBank.clear();
+    detector.reset();
+
+    phase = 0.0;
+    step = 0;
+    reportedStep = 0;
+    levels = {};
+    swingBlend = 0.0f;
+    reverse = {};
+    stutter = {};
+    stutterSlicePosition = 0;
+    crushHold = 0;
+    held = {};
+    heldShaped = {};
+    filterState = {};
+    gatePhase = 0.0f;
+    modulationAngle = 0.0f;
+}
+
+void EffectEngine::setParameters (const EngineParameters& newParameters)
+{
+    parameters = clampedParameters (newParameters);
+    deriveCoefficients();
+}
+
+void EffectEngine::deriveCoefficients() noexcept
+{
+    const auto& p = parameters;
+    const float sr = sampleRateFloat;
+    auto& c = coefficients;
+
+    c.beat = sampleRate * 60.0 / static_cast<double> (p.tempo);
+    const double straight = c.beat * 0.25;
+    const double swingShare = 0.45 * static_cast<double> (p.swing);
+    c.phaseIncrement[0] = 1.0 / std::max (straight * (1.0 + swingShare), 1.0);
+    c.phaseIncrement[1] = 1.0 / std::max (straight * (1.0 - swingShare), 1.0);
+
+    c.onsetThreshold = (1.0f - p.sensitivity) * 0.055f + 0.002f;
+
+    c.echoSeconds = echoBeatsForGroove (p.groove) * (60.0f / p.tempo);
+    c.modulationIncrement = (p.motion * 1.7f + 0.08f) * twoPi / sr;
+    c.feedbackBase = p.echo * 0.58f + 0.18f;
+    c.combFeedback = p.space * 0.25f + 0.66f;
+    c.returnScale = p.percolate * 1.55f + 0.25f;
+    c.echoReturn = p.echo * 1.65f + 0.2f;
+    c.spaceReturn = p.space * 1.75f + 0.18f;
+
+    c.reverseScale = p.percolate * 1.65f + 0.35f;
+    c.stutterScale = p.percolate * 0.34f + 0.62f;
+    c.toneBlendScale = p.percolate * 0.38f + 0.55f;
+
+    c.crushSteps = (1.0f - p.chaos) * 38.0f + 10.0f;
+    c.crushHoldLength = 1 + static_cast<int> (30.0f * p.percolate);
+    c.filterSpan = p.motion * 5000.0f + 7800.0f;
+    c.gateIncrement = (p.groove * 10.0f + 6.0f) * (p.tempo / 60.0f) / sr;
+    c.gateOpenFraction = p.motion * 0.28f + 0.28f;
+
+    c.dryGain = 1.0f - p.mix;
+    c.outputGain = std::pow (10.0f, p.output / 20.0f);
+    for (int i = 0; i < numSteps; ++i)
+        c.accent[(std::size_t) i] = (accentTable[(std::size_t) i] - 1.0f) * p.groove * 0.82f + 1.0f;
+
+    const double swingDelay = std::max (sampleRate * 60.0 / static_cast<double> (p.tempo) * 0.25
+                                            * static_cast<double> (p.swing) * 0.46, 1.0);
+    c.swingDelay = std::min (static_cast<std::size_t> (swingDelay), std::max (swingLines.size(), std::size_t { 1 }) - 1);
+    c.swingTarget = p.swing * 0.96f;
+
+    const double historyLast = static_cast<double> (history.size()) - 1.0;
+    const double reverseSteps = p.groove < 0.5f ? 0.25 : 0.5;
+    c.reverseLength = static_cast<int> (std::max (std::min (c.beat * reverseSteps, historyLast), minReverseSamples));
+    const auto slice = static_cast<int> (std::max ((static_cast<double> (p.groove) * 0.055 + 0.035) * c.beat, minStutterSlice));
+    c.stutterSlice = std::min (slice, static_cast<int> (history.size() / 4));
+    c.stutterLength = static_cast<int> ((static_cast<double> (p.percolate) * 0.45 + 0.35) * c.beat);
+
+    c.decay.echo = decayFactor (static_cast<double> (p.echo) * 1.75 + 0.18, sampleRate);
+    c.decay.space = decayFactor (static_cast<double> (p.space) * 4.2 + 0.55, sampleRate);
+    c.decay.scatter = decayFactor (0.2, sampleRate);
+    c.decay.crush = decayFactor (static_cast<double> (p.groove) * 0.22 + 0.1, sampleRate);
+    c.decay.filter = decayFactor (static_cast<double> (p.motion) * 0.34 + 0.12, sampleRate);
+    c.decay.gate = decayFactor (static_cast<double> (p.groove) * 0.28 + 0.14, sampleRate);
+    c.swingSmoothing = 1.0f - std::exp (-swingSmoothingRadians / sr);
+
+    filterOpen = std::numeric_limits<float>::quiet_NaN(); // motion may have changed
+}
+
+void EffectEngine::syncToPpq (double ppq)
+{
+    if (ppq < 0.0)
+        return;
+
+    const double position = ppq * 4.0;
+    const double whole = std::floor (position);
+    step = static_cast<int> (static_cast<long long> (whole) & (numSteps - 1));
+    phase = position - whole;
+}
+
+void EffectEngine::setClock (int newStep, double newPhase) noexcept
+{
+    step = ((newStep % numSteps) + numSteps) % numSteps;
+    phase = std::min (std::max (newPhase, 0.0), 1.0);
+}
+
+void EffectEngine::advanceClock() noexcept
+{
+    phase += coefficients.phaseIncrement[(std::size_t) (step & 1)];
+    if (phase >= 1.0)
+    {
+        phase -= 1.0;
+        step = (step + 1) % numSteps;
+    }
+    reportedStep = step;
+}
+
+void EffectEngine::triggerStep() noexcept
+{
+    const auto effect = static_cast<StepEffect> (parameters.steps[(std::size_t) step]);
+    const float amount = parameters.amounts[(std::size_t) step];
+
+    if (effect != StepEffect::Dry && random.next() > amount)
+        return;
+
+    startEffect (effect, amount);
+    timeScale = (2.0f * random.next() - 1.0f) * parameters.chaos * 0.32f + 1.0f;
+}
+
+void EffectEngine::startEffect (StepEffect effect, float amount) noexcept
+{
+    switch (effect)
+    {
+        case StepEffect::Dry: break;
+        case StepEffect::Echo: levels.echo = amount; break;
+        case StepEffect::Space: levels.space = amount; break;
+        case StepEffect::Both: levels.echo = levels.space = amount; break;
+        case StepEffect::Scatter: levels.scatter = levels.echo = amount; break;
+        case StepEffect::Reverse: startReverse (amount); break;
+        case StepEffect::Stutter: startStutter (amount); break;
+        case StepEffect::Crush: levels.crush = amount; crushHold = 0; break;
+        case StepEffect::Filter: levels.filter = amount; break;
+        case StepEffect::Gate: levels.gate = amount; gatePhase = 0.0f; break;
+    }
+}
+
+void EffectEngine::startReverse (float amount) noexcept
+{
+    if (history.empty())
+        return;
+
+    reverse.amount = amount;
+    reverse.remaining = reverse.total = coefficients.reverseLength;
+    reverse.readIndex = history.wrapBackward (history.write);
+}
+
+void EffectEngine::startStutter (float amount) noexcept
+{
+    if (history.empty())
+        return;
+
+    stutter.amount = amount;
+    stutter.counter = 0;
+    stutterSlicePosition = 0;
+    stutter.slice = coefficients.stutterSlice;
+    stutter.remaining = coefficients.stutterLength;
+    stutter.sliceStart = history.behindWrite ((std::size_t) stutter.slice);
+}
+
+EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
+{
+    if (reverse.remaining <= 0 || reverse.total <= 0)
+        return {};
+
+    const Frame frame { history.left[reverse.readIndex], history.right[reverse.readIndex] };
+    reverse.readIndex = history.wrapBackward (reverse.readIndex);
+    const float progress = 1.0f - static_cast<float> (reverse.remaining) / static_cast<float> (reverse.total);
+    const float fade = std::min (std::min (12.0f * progress, 12.0f * (1.0f - progress)), 1.0f);
+    --reverse.remaining;
+    return { frame, fade };
+}
+
+EffectEngine::VoiceOutput EffectEngine::readStutter() noexcept
+{
+    if (stutter.remaining <= 0 || stutter.slice <= 0)
+        return {};
+
+    auto index = stutter.sliceStart + (std::size_t) stutterSlicePosition;
+    if (index >= history.size())
+        index -= history.size();
+
+    const Frame frame { history.left[index], history.right[index] };
+    ++stutter.counter;
+    if (++stutterSlicePosition == stutter.slice)
+        stutterSlicePosition = 0;
+
+    const float fade = std::min (static_cast<float> (stutter.remaining) / static_cast<float> (stutterFadeSamples), 1.0f);
+    --stutter.remaining;
+    return { frame, fade };
+}
+
+void EffectEngine::refreshCrush (float inL, float inR) noexcept
+{
+    if (crushHold > 0)
+    {
+        --crushHold;
+        return;
+    }
+
+    const float steps = coefficients.crushSteps;
+    held = { std::round (steps * inL) / steps, std::round (steps * inR) / steps };
+    heldShaped = { std::tanh (held.left * 2.4f), std::tanh (held.right * 2.4f) };
+    crushHold = coefficients.crushHoldLength;
+}
+
+float EffectEngine::filterCoefficient() noexcept
+{
+    // The coefficient is a pure function of the opening, which stands still whenever the
+    // level is 0 or too small to change 1 - level; only then is the exponential skipped.
+    const float open = 1.0f - levels.filter;
+    if (open != filterOpen)
+    {
+        filterOpen = open;
+        const float cutoff = coefficients.filterSpan * (open * open) + 180.0f;
+        filterSmoothing = 1.0f - std::exp (-twoPi * cutoff / sampleRateFloat);
+    }
+    return filterSmoothing;
+}
+
+void EffectEngine::advanceFilter (float inL, float inR) noexcept
+{
+    const float smoothing = filterCoefficient();
+    filterState.left += smoothing * (inL - filterState.left);
+    filterState.right += smoothing * (inR - filterState.right);
+}
+
+float EffectEngine::advanceGate() noexcept
+{
+    gatePhase += coefficients.gateIncrement;
+    if (gatePhase >= 1.0f)
+        gatePhase -= 1.0f;
+    return gatePhase < coefficients.gateOpenFraction ? 1.0f : gateClosedGain;
+}
+
+std::size_t EffectEngine::getEchoDelaySamples() const noexcept
+{
+    if (echoLines.empty())
+        return 0;
+
+    float seconds = coefficients.echoSeconds * timeScale;
+    if (levels.scatter > scatterThreshold)
+        seconds *= 0.25f;
+
+    const double delay = std::max (static_cast<double> (seconds) * sampleRate, 1.0);
+    return std::min (static_cast<std::size_t> (delay), echoLines.size() - 1);
+}
+
+EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
+{
+    Frame tap;
+    if (! echoLines.empty())
+    {
+        const auto readIndex = echoLines.behindWrite (getEchoDelaySamples());
+        tap = { echoLines.left[readIndex], echoLines.right[readIndex] };
+    }
+
+    modulationAngle += coefficients.modulationIncrement;
+    if (modulationAngle > twoPi)
+        modulationAngle -= twoPi;
+    const float wobble = std::sin (modulationAngle) * parameters.motion * 0.35f;
+
+    const float send = unitClamp (levels.echo * 1.5f);
+    const float feedback = std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
+
+    // Each side feeds the other's line: the echoes bounce between left and right.
+    if (! echoLines.empty())
+        echoLines.push ((0.65f + wobble) * tap.right * feedback + send * inL,
+                        (0.65f - wobble) * tap.left * feedback + send * inR);
+    return tap;
+}
+
+EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR) noexcept
+{
+    const float spaceSend = unitClamp (levels.space * 2.0f) * (inL + inR) * 0.68f;
+    const float feedback = coefficients.combFeedback;
+    return { leftBank.process (echoTap.left * 0.1f + spaceSend, feedback),
+             rightBank.process (echoTap.right * 0.1f + spaceSend, feedback) };
+}
+
+float EffectEngine::outputStage (float dry, float wet) const noexcept
+{
+    const auto& c = coefficients;
+    return std::tanh ((dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step]);
+}
+
+void EffectEngine::applySwingDelay (float& left, float& right) noexcept
+{
+    if (swingLines.empty())
+        return;
+
+    const auto readIndex = swingLines.behindWrite (coefficients.swingDelay);
+    const Frame tap { swingLines.left[readIndex], swingLines.right[readIndex] };
+    swingLines.push (left, right);
+
+    const float target = isOddStep (step) ? coefficients.swingTarget : 0.0f;
+    swingBlend += coefficients.swingSmoothing * (target - swingBlend);
+    left = (1.0f - swingBlend) * left + swingBlend * tap.left;
+    right = (1.0f - swingBlend) * right + swingBlend * tap.right;
+}
+
+void EffectEngine::decayLevels() noexcept
+{
+    const auto& decay = coefficients.decay;
+    levels.echo *= decay.echo;
+    levels.space *= decay.space;
+    levels.scatter *= decay.scatter;
+    levels.crush *= decay.crush;
+    levels.filter *= decay.filter;
+    levels.gate *= decay.gate;
+}
+
+void EffectEngine::processSample (float& left, float& right)
+{
+    const float inL = left;
+    const float inR = right;
+    const auto& c = coefficients;
+
+    if (parameters.playing)
+        advanceClock();
+
+    if (detector.detect ((inL + inR) * 0.5f, c.onsetThreshold))
+        triggerStep();
+
+    if (! history.empty())
+        history.push (inL, inR);
+
+    const auto reversed = readReverse();
+    const auto stuttered = readStutter();
+
+    if (levels.crush > levelFloor)
+        refreshCrush (inL, inR);
+
+    advanceFilter (inL, inR);
+    const float gateGain = advanceGate();
+    const Frame echoTap = runEcho (inL, inR);
+    const Frame comb = runSpace (echoTap, inL, inR);
+
+    const float echoGain = c.echoReturn * levels.echo * c.returnScale;
+    const float spaceGain = c.spaceReturn * levels.space * c.returnScale;
+    const float reverseGain = reversed.fade * reverse.amount * c.reverseScale;
+    float wetL = inL + echoTap.left * echoGain + comb.left * spaceGain + reverseGain * reversed.frame.left;
+    float wetR = inR + echoTap.right * echoGain + comb.right * spaceGain + reverseGain * reversed.frame.right;
+
+    if (stuttered.fade > 0.0f)
+    {
+        const float o = stuttered.fade * stutter.amount * c.stutterScale;
+        wetL = o * stuttered.frame.left * 1.35f + wetL * (1.0f - o);
+        wetR = o * stuttered.frame.right * 1.35f + wetR * (1.0f - o);
+    }
+
+    if (levels.crush > levelFloor)
+    {
+        const float o = c.toneBlendScale * levels.crush;
+        wetL = heldShaped.left * o + wetL * (1.0f - o);
+        wetR = heldShaped.right * o + wetR * (1.0f - o);
+    }
+
+    if (levels.filter > levelFloor)
+    {
+        const float o = c.toneBlendScale * levels.filter;
+        wetL = filterState.left * 1.25f * o + wetL * (1.0f - o);
+        wetR = filterState.right * 1.25f * o + wetR * (1.0f - o);
+    }
+
+    if (levels.gate > levelFloor)
+    {
+        const float m = levels.gate * gateGain + (1.0f - levels.gate);
+        wetL *= m;
+        wetR *= m;
+    }
+
+    left = outputStage (inL, wetL);
+    right = outputStage (inR, wetR);
+    applySwingDelay (left, right);
+    decayLevels();
+}
+
+std::size_t EffectEngine::getCombLength (bool rightBankWanted, std::size_t comb) const noexcept
+{
+    return (rightBankWanted ? rightBank : leftBank).lineLength (comb);
+}
+
+} // namespace brewlinger

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "CombBank.h"
+#include "EngineParameters.h"
+#include "EngineTables.h"
+#include "OnsetDetector.h"
+#include "StereoRing.h"
+#include "XorShiftRandom.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace brewlinger
+{
+
+// Effect levels: set by an onset, decaying exponentially every sample.
+struct Envelopes
+{
+    float echo = 0.0f;
+    float space = 0.0f;
+    float scatter = 0.0f;
+    float crush = 0.0f;
+    float filter = 0.0f;
+    float gate = 0.0f;
+};
+
+struct ReverseVoice
+{
+    std::size_t readIndex = 0;
+    int remaining = 0;
+    int total = 0;
+    float amount = 1.0f;
+};
+
+struct StutterVoice
+{
+    std::size_t sliceStart = 0;
+    int counter = 0;
+    int slice = 0;
+    int remaining = 0;
+    float amount = 1.0f;
+};
+
+// Stereo per-sample processor: a swung 16-step clock, an onset detector, and the
+// effect each onset fires on the current step. Not thread-safe; never allocates
+// or locks after prepare().
+class EffectEngine
+{
+public:
+    EffectEngine();
+
+    void prepare (double sampleRate);
+    void reset();
+    void setParameters (const EngineParameters& newParameters);
+    void syncToPpq (double ppq);
+    void setClock (int newStep, double newPhase) noexcept;
+    void processSample (float& left, float& right);
+
+    int getReportedStep() const noexcept { return reportedStep; }
+    int getStep() const noexcept { return step; }
+    double getPhase() const noexcept { return phase; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    const EngineParameters& getParameters() const noexcept { return parameters; }
+
+    const Envelopes& getEnvelopes() const noexcept { return levels; }
+    const ReverseVoice& getReverseVoice() const noexcept { return reverse; }
+    const StutterVoice& getStutterVoice() const noexcept { return stutter; }
+    float getTimeScale() const noexcept { return timeScale; }
+    std::uint32_t getRandomState() const noexcept { return random.getState(); }
+    int getHoldoff() const noexcept { return detector.getHoldoff(); }
+    int getCrushHoldCounter() const noexcept { return crushHold; }
+    float getGatePhase() const noexcept { return gatePhase; }
+    float getSwingBlend() const noexcept { return swingBlend; }
+    std::size_t getEchoLineLength() const noexcept { return echoLines.size(); }
+    std::size_t getHistoryLength() const noexcept { return history.size(); }
+    std::size_t getSwingLineLength() const noexcept { return swingLines.size(); }
+    std::size_t getCombLength (bool rightBank, std::size_t comb) const noexcept;
+
+    // The echo's read distance for the next sample (0 before prepare).
+    std::size_t getEchoDelaySamples() const noexcept;
+
+private:
+    struct Frame
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    struct VoiceOutput
+    {
+        Frame frame;
+        float fade = 0.0f;
+    };
+
+    // Everything that depends only on the parameters and the sample rate, worked out once
+    // per block with exactly the operations the per-sample formulas would use.
+    struct Coefficients
+    {
+        std::array<double, 2> phaseIncrement {}; // long (even) and short (odd) step
+        double beat = 0.0;
+        float onsetThreshold = 0.0f;
+        float echoSeconds = 0.0f;
+        float modulationIncrement = 0.0f;
+        float feedbackBase = 0.0f;
+        float combFeedback = 0.0f;
+        float echoReturn = 0.0f;
+        float spaceReturn = 0.0f;
+        float returnScale = 0.0f;
+        float reverseScale = 0.0f;
+        float stutterScale = 0.0f;
+        float toneBlendScale = 0.0f;
+        float crushSteps = 0.0f;
+        int crushHoldLength = 0;
+        float filterSpan = 0.0f;
+        float gateIncrement = 0.0f;
+        float gateOpenFraction = 0.0f;
+        float dryGain = 0.0f;
+        float outputGain = 0.0f;
+        std::array<float, numSteps> accent {};
+        std::size_t swingDelay = 0;
+        float swingTarget = 0.0f;
+        int reverseLength = 0;
+        int stutterSlice = 0;
+        int stutterLength = 0;
+        Envelopes decay;
+        float swingSmoothing = 0.0f;
+    };
+
+    void deriveCoefficients() noexcept;
+
+    void advanceClock() noexcept;
+    void triggerStep() noexcept;
+    void startEffect (StepEffect effect, float amount) noexcept;
+    void startReverse (float amount) noexcept;
+    void startStutter (float amount) noexcept;
+
+    VoiceOutput readReverse() noexcept;
+    VoiceOutput readStutter() noexcept;
+    void refreshCrush (float inL, float inR) noexcept;
+    void advanceFilter (float inL, float inR) noexcept;
+    float filterCoefficient() noexcept;
+    float advanceGate() noexcept;
+    Frame runEcho (float inL, float inR) noexcept;
+    Frame runSpace (Frame echoTap, float inL, float inR) noexcept;
+    float outputStage (float dry, float wet) const noexcept;
+    void applySwingDelay (float& left, float& right) noexcept;
+    void decayLevels() noexcept;
+
+    EngineParameters parameters;
+    Coefficients coefficients;
+    int reportedStep = 0;
+
+    double sampleRate = 44100.0;
+    float sampleRateFloat = 44100.0f;
+    double phase = 0.0;
+    int step = 0;
+
+    OnsetDetector detector;
+    StereoRing echoLines;
+    StereoRing swingLines;
+    float swingBlend = 0.0f;
+    Envelopes levels;
+    StereoRing history;
+    ReverseVoice reverse;
+    StutterVoice stutter;
+    int stutterSlicePosition = 0; // counter mod slice, kept without a division
+    int crushHold = 0;
+    Frame held;
+    Frame heldShaped; // tanh of the held values, refreshed with them
+    Frame filterState;
+    float filterOpen = 0.0f;           // 1 - filterLevel at which the cached coefficient holds
+    float filterSmoothing = 0.0f;      // 1 - c for that opening
+    float gatePhase = 0.0f;
+    float modulationAngle = 0.0f;
+    float timeScale = 1.0f;
+    XorShiftRandom random;
+    CombBank leftBank, rightBank;
+};
+
+} // namespace brewlinger
