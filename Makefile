@@ -1,0 +1,54 @@
+# Brewlinger: `make run` builds, installs the plug-ins for this user and starts the app;
+# `make test` builds and runs every test. Both install missing Debian packages first.
+
+BUILD_DIR  ?= build
+BUILD_TYPE ?= Release
+JOBS       ?= $(shell nproc)
+ARTEFACTS  := $(BUILD_DIR)/Brewlinger_artefacts/$(BUILD_TYPE)
+VST3_DIR   ?= $(HOME)/.vst3
+LV2_DIR    ?= $(HOME)/.lv2
+
+# GUI tests need a display; without one they run inside a virtual X server.
+ifeq ($(strip $(DISPLAY)),)
+WITH_DISPLAY := xvfb-run -a -s "-screen 0 1920x1200x24"
+else
+WITH_DISPLAY :=
+endif
+
+.PHONY: all deps configure build test bench run install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
+
+test: build
+	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600
+
+bench: build
+	$(BUILD_DIR)/bench/brewlinger-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+install: build
+	mkdir -p "$(VST3_DIR)" "$(LV2_DIR)"
+	rm -rf "$(VST3_DIR)/Brewlinger.vst3" "$(LV2_DIR)/Brewlinger.lv2"
+	cp -r "$(ARTEFACTS)/VST3/Brewlinger.vst3" "$(VST3_DIR)/"
+	cp -r "$(ARTEFACTS)/LV2/Brewlinger.lv2" "$(LV2_DIR)/"
+	@echo "VST3 installed in $(VST3_DIR)/Brewlinger.vst3"
+	@echo "LV2 installed in $(LV2_DIR)/Brewlinger.lv2"
+
+run: install
+	@if [ -n "$(DISPLAY)" ]; then \
+		echo "Starting $(ARTEFACTS)/Standalone/Brewlinger"; \
+		"$(ARTEFACTS)/Standalone/Brewlinger"; \
+	else \
+		echo "No display: the standalone app is $(ARTEFACTS)/Standalone/Brewlinger (start it from a desktop session)."; \
+	fi
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Engine/EffectEngine.h"
+#include "OutputLevelMatcher.h"
+#include "Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// The capture state machine shared by the audio and message threads.
+enum class CaptureState : int
+{
+    Idle = 0,
+    WaitingForStep1 = 1,
+    Capturing = 2,
+    Captured = 3,
+    Previewing = 4
+};
+
+class BrewlingerAudioProcessor : public juce::AudioProcessor
+{
+public:
+    BrewlingerAudioProcessor();
+    ~BrewlingerAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    //==============================================================================
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "Brewlinger"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 8.0; }
+
+    //==============================================================================
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Message-thread write of one parameter in plain units, as one host-visible change gesture.
+    void setParameterValue (const juce::String& parameterId, float plainValue);
+
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+
+    int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
+    float getTempo() const noexcept { return tempo.load (std::memory_order_relaxed); }
+    double getSampleRateInUse() const noexcept { return sampleRate; }
+    CaptureState getCaptureState() const noexcept { return (CaptureState) captureState.load (std::memory_order_acquire); }
+
+    const brewlinger::EffectEngine& getEngine() const noexcept { return engine; }
+    const brewlinger::OutputLevelMatcher& getOutputLevelMatcher() const noexcept { return levelMatcher; }
+    int getPreviewIndex() const noexcept { return previewIndex; }
+
+    // Requests from the message thread, consumed by the next block.
+    void requestEngineReset() noexcept { patternChanged.store (true, std::memory_order_release); }
+    void requestFastLevelMatch() noexcept { recipeLoaded.store (true, std::memory_order_release); }
+
+private:
+    //==============================================================================
+    brewlinger::EngineParameters readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept;
+    void cacheParameterPointers();
+    void followTransport (bool isPlaying) noexcept;
+    void processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept;
+    void applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept;
+
+    // Per-sample hooks of the capture state machine.
+    void replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept;
+    void startPreviewAtBarStart (CaptureState state, bool isPlaying, int step) noexcept;
+    void captureSample (int step, float inL, float inR) noexcept;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState parameters;
+    brewlinger::EffectEngine engine;
+    std::atomic<int> currentStep { 0 };
+
+    juce::AudioBuffer<float> captureBuffer;
+    juce::AudioBuffer<float> sourceBar;
+    juce::AudioBuffer<float> previousSourceBar;
+    std::atomic<int> captureState { (int) CaptureState::Idle };
+    std::atomic<int> captureTarget { 0 };
+    std::atomic<int> capturedLength { 0 };
+
+    std::atomic<float> tempo { 120.0f };
+    double sampleRate = 44100.0;
+    int lastStep = -1;
+
+    std::atomic<bool> patternChanged { false };
+    std::atomic<bool> recipeLoaded { false };
+    brewlinger::OutputLevelMatcher levelMatcher;
+    int previewIndex = -1;
+    bool wasPlaying = false;
+    juce::File previewFile;
+    int currentProgram = 0;
+
+    // Raw values looked up once, so the audio callback never composes an id or searches the tree.
+    std::array<std::atomic<float>*, brewlinger::numMacros> macroValues {};
+    std::array<std::atomic<float>*, brewlinger::numSteps> stepValues {};
+    std::array<std::atomic<float>*, brewlinger::numSteps> amountValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrewlingerAudioProcessor)
+};

@@ -1,0 +1,23 @@
+#include "PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+TEST (Editor, CreatesPaintsAndResizesWithinItsLimits)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    BrewlingerAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1000);
+    EXPECT_EQ (editor->getHeight(), 750);
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 1000);
+
+    editor->setSize (2000, 2000);
+    EXPECT_LE (editor->getWidth(), 1400);
+    EXPECT_LE (editor->getHeight(), 1050);
+    editor->setSize (100, 100);
+    EXPECT_GE (editor->getWidth(), 800);
+    EXPECT_GE (editor->getHeight(), 600);
+}

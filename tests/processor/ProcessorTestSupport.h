@@ -1,0 +1,78 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <functional>
+
+namespace brewlinger::testing
+{
+
+// A host transport the tests can script: each block reports what `position` holds, and a
+// running transport advances its sample and quarter-note position block by block.
+class ScriptedPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    void startTransport (double bpm, double sampleRate)
+    {
+        rate = sampleRate;
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        info.setTimeInSamples (0);
+        info.setPpqPosition (0.0);
+        position = info;
+    }
+
+    void advance (int numSamples)
+    {
+        if (! position.hasValue() || ! position->getIsPlaying())
+            return;
+        const auto samples = position->getTimeInSamples().orFallback (0) + numSamples;
+        position->setTimeInSamples (samples);
+        if (auto bpm = position->getBpm())
+            position->setPpqPosition ((double) samples / rate * *bpm / 60.0);
+    }
+
+    juce::Optional<PositionInfo> position;
+    double rate = 48000.0;
+};
+
+// A decaying noise burst every `period` samples: enough of an onset for the detector.
+inline void fillWithHits (juce::AudioBuffer<float>& buffer, juce::int64 startSample, int period, float level = 0.6f)
+{
+    juce::Random random (static_cast<juce::int64> (startSample) + 17);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto sinceHit = (int) ((startSample + i) % period);
+        const float envelope = level * std::exp (-(float) sinceHit / 900.0f);
+        const float sample = envelope * (random.nextFloat() * 2.0f - 1.0f);
+        buffer.setSample (0, i, sample);
+        buffer.setSample (1, i, sample * 0.9f);
+    }
+}
+
+// Runs `numBlocks` blocks of drum-like input through the processor, advancing the play head.
+inline void playBlocks (BrewlingerAudioProcessor& processor, ScriptedPlayHead* playHead, int numBlocks, int blockSize,
+                        int hitPeriod = 6000, const std::function<void (int)>& beforeBlock = {})
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        if (beforeBlock)
+            beforeBlock (block);
+        fillWithHits (buffer, position, hitPeriod);
+        processor.processBlock (buffer, midi);
+        if (playHead != nullptr)
+            playHead->advance (blockSize);
+        position += blockSize;
+    }
+}
+
+} // namespace brewlinger::testing
