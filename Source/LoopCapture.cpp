@@ -53,3 +53,5 @@ void BrewlingerAudioProcessor::captureSample (int step, float inL, float inR) no
     if (k + 1 >= target)
         captureState.store ((int) CaptureState::Captured, std::memory_order_release);
 }
+
+void BrewlingerAudioProcessor::armCapture() {}

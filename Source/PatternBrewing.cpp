@@ -24,3 +24,10 @@ void BrewlingerAudioProcessor::setCurrentProgram (int index)
     requestEngineReset();
     requestFastLevelMatch();
 }
+
+// The pattern operations arrive with the brewing work; until then they refuse.
+bool BrewlingerAudioProcessor::rollMusicalPattern() { return false; }
+bool BrewlingerAudioProcessor::shufflePattern() { return false; }
+bool BrewlingerAudioProcessor::flipPattern() { return false; }
+bool BrewlingerAudioProcessor::restorePreviousVariation() { return false; }
+bool BrewlingerAudioProcessor::recyclePattern() { return false; }

@@ -60,6 +60,26 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
+    //==============================================================================
+    // Pattern brewing (message thread). Each returns false when it did not start.
+    bool rollMusicalPattern();
+    bool shufflePattern();
+    bool flipPattern();
+    bool restorePreviousVariation();
+    bool recyclePattern();
+
+    // Loop capture and export (message thread).
+    void armCapture();
+    bool renderRecycledLoop();
+    bool refreshPreviewFile();
+    bool writeRecycledWav (const juce::File& file);
+    bool exportRecycledWav (const juce::File& file);
+    juce::File getPreviewFile() const { return previewFile; }
+
+    // Preset files (message thread).
+    bool savePresetFile (const juce::File& file);
+    bool loadPresetFile (const juce::File& file);
+
     int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
     float getTempo() const noexcept { return tempo.load (std::memory_order_relaxed); }
     double getSampleRateInUse() const noexcept { return sampleRate; }

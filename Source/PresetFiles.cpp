@@ -18,3 +18,6 @@ void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeIn
     requestEngineReset();
     requestFastLevelMatch();
 }
+
+bool BrewlingerAudioProcessor::savePresetFile (const juce::File&) { return false; }
+bool BrewlingerAudioProcessor::loadPresetFile (const juce::File&) { return false; }
