@@ -258,7 +258,11 @@ EffectEngine::VoiceOutput EffectEngine::readStutter() noexcept
     if (++stutterSlicePosition == stutter.slice)
         stutterSlicePosition = 0;
 
-    const float fade = std::min (static_cast<float> (stutter.remaining) / static_cast<float> (stutterFadeSamples), 1.0f);
+    // A correctly rounded quotient of at least 96 / 96 is at least 1, so the division only
+    // matters during the closing fade.
+    const float fade = stutter.remaining >= stutterFadeSamples
+                           ? 1.0f
+                           : static_cast<float> (stutter.remaining) / static_cast<float> (stutterFadeSamples);
     --stutter.remaining;
     return { frame, fade };
 }
@@ -319,6 +323,11 @@ std::size_t EffectEngine::getEchoDelaySamples() const noexcept
     return std::min (static_cast<std::size_t> (delay), echoLines.size() - 1);
 }
 
+float EffectEngine::getEchoFeedback() const noexcept
+{
+    return std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
+}
+
 EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
 {
     Frame tap;
@@ -334,7 +343,7 @@ EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
     const float wobble = std::sin (modulationAngle) * parameters.motion * 0.35f;
 
     const float send = unitClamp (levels.echo * 1.5f);
-    const float feedback = std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
+    const float feedback = getEchoFeedback();
 
     // Each side feeds the other's line: the echoes bounce between left and right.
     if (! echoLines.empty())

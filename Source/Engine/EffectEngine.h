@@ -79,6 +79,8 @@ public:
 
     // The echo's read distance for the next sample (0 before prepare).
     std::size_t getEchoDelaySamples() const noexcept;
+    // The share of each echo tap written back into the other side's line.
+    float getEchoFeedback() const noexcept;
 
 private:
     struct Frame
