@@ -84,7 +84,9 @@ TEST_P (Chance, AmountIsTheProbabilityAndTheDrawsAreCounted)
             EXPECT_EQ (engine.getTimeScale(), scaleBefore);
     }
     if (c.effect == StepEffect::Echo)
+    {
         EXPECT_EQ (engine.getEnvelopes().echo > 0.0f, c.fires);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (OnsetTrigger, Chance,
