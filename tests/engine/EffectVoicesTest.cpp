@@ -59,8 +59,7 @@ TEST (EffectVoices, FeedbackNeverExceedsTheCeiling)
     p.echo = 1.0f;
     prepareStanding (engine, p, 0);
     EXPECT_FLOAT_EQ (engine.getEchoFeedback(), 0.76f);
-    for (int frame = 0; frame < 200 && engine.getHoldoff() == 0; ++frame)
-        feedConstant (engine, 0.8f, 1);
+    ASSERT_TRUE (driveUntilOnset (engine));
     ASSERT_GT (engine.getEnvelopes().scatter, 0.999f);
     EXPECT_LE (engine.getEchoFeedback(), 0.88f);
     EXPECT_NEAR (engine.getEchoFeedback(), 0.88f, 1e-4f);
@@ -92,9 +91,7 @@ TEST_P (ReverseLength, PlaysOneOrTwoStepsWithTwelfthFades)
     reversing.steps[2] = static_cast<int> (StepEffect::Reverse);
     reversing.groove = c.groove;
     engine.setParameters (reversing);
-    for (int frame = 0; frame < 200 && engine.getHoldoff() == 0; ++frame)
-        feedConstant (engine, 0.5f, 1);
-    ASSERT_GT (engine.getHoldoff(), 0);
+    ASSERT_TRUE (driveUntilOnset (engine, 0.5f));
     ASSERT_EQ (engine.getReverseVoice().total, c.length);
     engine.setParameters (p); // the length is fixed at the onset; groove 0 keeps the accent at 1
 
@@ -139,13 +136,7 @@ TEST_P (StutterLength, SliceAndRunFollowTheBeat)
     p.tempo = c.tempo;
     prepareStanding (engine, p, 6);
 
-    float l = 0.0f, r = 0.0f;
-    int frames = 0;
-    while (engine.getHoldoff() == 0 && frames++ < 200)
-    {
-        l = r = 0.8f;
-        engine.processSample (l, r);
-    }
+    ASSERT_TRUE (driveUntilOnset (engine));
     const auto& voice = engine.getStutterVoice();
     EXPECT_EQ (voice.slice, c.slice);
     EXPECT_EQ (voice.remaining, c.length - 1); // the onset's own frame already played

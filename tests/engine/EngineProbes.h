@@ -34,6 +34,14 @@ inline int playHit (EffectEngine& engine, int frames = 6000, float peak = 0.8f)
     return onsets;
 }
 
+// Holds the input at `level` until an onset fires (a jump from quiet); false if none came.
+inline bool driveUntilOnset (EffectEngine& engine, float level = 0.8f)
+{
+    for (int frame = 0; frame < 200 && engine.getHoldoff() == 0; ++frame)
+        feedConstant (engine, level, 1);
+    return engine.getHoldoff() > 0;
+}
+
 // The same xorshift as the engine, to predict its draws.
 inline float nextDraw (std::uint32_t& state)
 {

@@ -14,8 +14,7 @@ TEST (OutputStage, CrushRunsOnlyWhileItsLevelIsAboveTheFloor)
 {
     EffectEngine engine;
     prepareStanding (engine, standingOn (7, StepEffect::Crush), 7);
-    for (int frame = 0; frame < 200 && engine.getHoldoff() == 0; ++frame)
-        feedConstant (engine, 0.8f, 1);
+    ASSERT_TRUE (driveUntilOnset (engine));
     ASSERT_GT (engine.getEnvelopes().crush, 0.9f);
 
     bool sawActive = false, sawIdle = false;
