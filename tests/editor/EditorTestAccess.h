@@ -1,0 +1,33 @@
+#pragma once
+
+#include "PluginEditor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The editor's test window onto its private members (declared a friend by the editor).
+struct EditorTestAccess
+{
+    using Editor = BrewlingerAudioProcessorEditor;
+
+    static Editor& editor (juce::AudioProcessorEditor& e) { return dynamic_cast<Editor&> (e); }
+
+    static juce::Slider& knob (Editor& e, int k) { return e.knobs[(size_t) k]; }
+    static juce::Label& knobLabel (Editor& e, int k) { return e.knobLabels[(size_t) k]; }
+    static Editor::StepButton& stepButton (Editor& e, int i) { return *e.stepButtons[(size_t) i]; }
+    static Editor::StepAmountControl& amountControl (Editor& e, int i) { return *e.amountControls[(size_t) i]; }
+    static juce::Button& randomiseButton (Editor& e) { return *e.randomiseButton; }
+    static juce::Button& shuffleButton (Editor& e) { return *e.shuffleButton; }
+    static juce::Button& flipButton (Editor& e) { return *e.flipButton; }
+    static juce::Button& recycleButton (Editor& e) { return *e.recycleButton; }
+    static Editor::RecycleDragPad& dragPad (Editor& e) { return *e.dragPad; }
+    static juce::TextButton& saveButton (Editor& e) { return e.saveButton; }
+    static juce::TextButton& loadButton (Editor& e) { return e.loadButton; }
+    static juce::TextButton& previousButton (Editor& e) { return e.previousButton; }
+    static juce::TextButton& previousRecipeButton (Editor& e) { return e.previousRecipeButton; }
+    static juce::TextButton& nextRecipeButton (Editor& e) { return e.nextRecipeButton; }
+    static juce::TextButton& xyLiveButton (Editor& e) { return e.xyLiveButton; }
+    static juce::Label& statusLabel (Editor& e) { return e.statusLabel; }
+    static juce::ComboBox& recipeBox (Editor& e) { return e.recipeBox; }
+    static juce::Label& recipeLabel (Editor& e) { return e.recipeLabel; }
+    static const juce::Image& interfaceImage (Editor& e) { return e.interfaceImage; }
+};
