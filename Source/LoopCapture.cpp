@@ -1,5 +1,68 @@
 #include "PluginProcessor.h"
 
+#include <thread>
+
+namespace
+{
+constexpr double beatsPerBar = 4.0;
+// A stuck or vanished audio thread must never hang the interface.
+constexpr int maxHandOverWaitMs = 500;
+} // namespace
+
+//==============================================================================
+// Hand-over between the threads. The audio thread touches captureBuffer only while Capturing
+// and sourceBar only while Previewing; the message thread first moves the state elsewhere and
+// then waits for any block that may still have seen the old state, so a buffer is never
+// cleared or replaced under the audio thread's feet and no block captures or plays a torn bar.
+
+void BrewlingerAudioProcessor::consumeAudioThreadRequests() noexcept
+{
+    if (restartPreviewRequested.exchange (false, std::memory_order_acq_rel))
+        previewIndex = -1;
+    if (forgetLastStepRequested.exchange (false, std::memory_order_acq_rel))
+        lastStep = -1;
+}
+
+void BrewlingerAudioProcessor::waitForAudioBlockInFlight() const
+{
+    // Blocks run one at a time, so at most one can be in flight.
+    const auto finished = audioBlocksFinished.load (std::memory_order_seq_cst);
+    if (audioBlocksStarted.load (std::memory_order_seq_cst) == finished)
+        return;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) maxHandOverWaitMs;
+    while (audioBlocksFinished.load (std::memory_order_seq_cst) == finished
+           && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+}
+
+void BrewlingerAudioProcessor::stopCaptureAndPreview()
+{
+    captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
+    restartPreviewRequested.store (true, std::memory_order_release);
+    waitForAudioBlockInFlight();
+}
+
+int BrewlingerAudioProcessor::barLengthForCurrentTempo() const noexcept
+{
+    const double barTempo = juce::jlimit ((double) brewlinger::minTempo, (double) brewlinger::maxTempo,
+                                          (double) tempo.load (std::memory_order_relaxed));
+    const auto bar = (int) std::nearbyint (sampleRate * 60.0 / barTempo * beatsPerBar);
+    return bar < 1 ? 1 : juce::jmin (captureBuffer.getNumSamples(), bar);
+}
+
+void BrewlingerAudioProcessor::armCapture()
+{
+    stopCaptureAndPreview();
+    requestEngineReset();
+    previewFile = juce::File();
+
+    captureTarget.store (barLengthForCurrentTempo(), std::memory_order_release);
+    capturedLength.store (0, std::memory_order_release);
+    captureState.store ((int) CaptureState::WaitingForStep1, std::memory_order_seq_cst);
+}
+
+//==============================================================================
 // While previewing, the prepared bar replaces the input, looping from the turn to step 1.
 void BrewlingerAudioProcessor::replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept
 {
@@ -28,13 +91,19 @@ void BrewlingerAudioProcessor::startPreviewAtBarStart (CaptureState state, bool 
         previewIndex = 0;
 }
 
-// Records the unprocessed input from the first sample of step 1 until one bar is complete.
+// Records the unprocessed input from the first sample of step 1 until one bar is complete. The
+// audio thread only ever moves the state forwards with compare-and-swap, so a message-thread
+// change made meanwhile always wins.
 void BrewlingerAudioProcessor::captureSample (int step, float inL, float inR) noexcept
 {
-    if (captureState.load (std::memory_order_acquire) == (int) CaptureState::WaitingForStep1 && step == 0 && lastStep != 0)
+    if (step == 0 && lastStep != 0)
     {
-        capturedLength.store (0, std::memory_order_release);
-        captureState.store ((int) CaptureState::Capturing, std::memory_order_release);
+        auto waiting = (int) CaptureState::WaitingForStep1;
+        if (captureState.load (std::memory_order_acquire) == waiting)
+        {
+            capturedLength.store (0, std::memory_order_release);
+            captureState.compare_exchange_strong (waiting, (int) CaptureState::Capturing, std::memory_order_acq_rel);
+        }
     }
 
     if (captureState.load (std::memory_order_acquire) != (int) CaptureState::Capturing)
@@ -51,7 +120,8 @@ void BrewlingerAudioProcessor::captureSample (int step, float inL, float inR) no
     }
 
     if (k + 1 >= target)
-        captureState.store ((int) CaptureState::Captured, std::memory_order_release);
+    {
+        auto capturing = (int) CaptureState::Capturing;
+        captureState.compare_exchange_strong (capturing, (int) CaptureState::Captured, std::memory_order_acq_rel);
+    }
 }
-
-void BrewlingerAudioProcessor::armCapture() {}

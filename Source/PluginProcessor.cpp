@@ -60,11 +60,14 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
     }
 
     previewFile = juce::File();
-    captureState.store ((int) CaptureState::Idle, std::memory_order_release);
+    captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
     capturedLength.store (0, std::memory_order_release);
     lastStep = -1;
     previewIndex = -1;
+    restartPreviewRequested.store (false, std::memory_order_relaxed);
+    forgetLastStepRequested.store (false, std::memory_order_relaxed);
     wasPlaying = false;
+    previousVariation = {};
     levelMatcher.reset();
     recipeLoaded.store (false, std::memory_order_relaxed);
 }
@@ -110,8 +113,18 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // Lets the message thread wait for a block that may have seen an old capture state.
+    struct BlockInFlight
+    {
+        explicit BlockInFlight (BrewlingerAudioProcessor& p) : processor (p) { processor.audioBlocksStarted.fetch_add (1, std::memory_order_seq_cst); }
+        ~BlockInFlight() { processor.audioBlocksFinished.fetch_add (1, std::memory_order_seq_cst); }
+        BrewlingerAudioProcessor& processor;
+    } blockInFlight (*this);
+
     if (buffer.getNumChannels() < 2)
         return;
+
+    consumeAudioThreadRequests();
 
     if (patternChanged.exchange (false, std::memory_order_acq_rel))
         engine.reset();

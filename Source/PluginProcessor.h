@@ -3,6 +3,7 @@
 #include "Engine/EffectEngine.h"
 #include "OutputLevelMatcher.h"
 #include "Parameters.h"
+#include "PatternMemory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -61,6 +62,11 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
     //==============================================================================
+    // Factory recipes (message thread).
+    void applyFactoryRecipe (int index);
+    void storePreviousVariation();
+    void armReseqRecipe (int reseqRecipe);
+
     // Pattern brewing (message thread). Each returns false when it did not start.
     bool rollMusicalPattern();
     bool shufflePattern();
@@ -88,6 +94,17 @@ public:
     const brewlinger::EffectEngine& getEngine() const noexcept { return engine; }
     const brewlinger::OutputLevelMatcher& getOutputLevelMatcher() const noexcept { return levelMatcher; }
     int getPreviewIndex() const noexcept { return previewIndex; }
+    int getCaptureTarget() const noexcept { return captureTarget.load (std::memory_order_acquire); }
+    int getCapturedLength() const noexcept { return capturedLength.load (std::memory_order_acquire); }
+    const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
+    const juce::AudioBuffer<float>& getSourceBar() const noexcept { return sourceBar; }
+    const juce::AudioBuffer<float>& getPreviousSourceBar() const noexcept { return previousSourceBar; }
+    const brewlinger::PreviousVariation& getPreviousVariation() const noexcept { return previousVariation; }
+    const brewlinger::FlipMemory& getFlipMemory() const noexcept { return flipMemory; }
+    const brewlinger::ReseqRequest& getReseqRequest() const noexcept { return reseqRequest; }
+
+    // Mixed into every ReSeq recipe's seed with the millisecond counter.
+    static constexpr std::uint32_t reseqSeedTag = 0x4252574C;
 
     // Requests from the message thread, consumed by the next block.
     void requestEngineReset() noexcept { patternChanged.store (true, std::memory_order_release); }
@@ -100,6 +117,16 @@ private:
     void followTransport (bool isPlaying) noexcept;
     void processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept;
     void applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept;
+
+    // Hand-over with the audio thread: requests it consumes at its next block, and a wait
+    // until a block that may have seen the old capture state has finished.
+    void consumeAudioThreadRequests() noexcept;
+    void waitForAudioBlockInFlight() const;
+    void stopCaptureAndPreview();
+    int barLengthForCurrentTempo() const noexcept;
+    void forgetRecipeMemory() noexcept;
+    bool replaceStateFromXml (juce::XmlElement& xml);
+    void announceNewSound() noexcept;
 
     // Per-sample hooks of the capture state machine.
     void replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept;
@@ -129,6 +156,17 @@ private:
     bool wasPlaying = false;
     juce::File previewFile;
     int currentProgram = 0;
+
+    brewlinger::PreviousVariation previousVariation;
+    brewlinger::FlipMemory flipMemory;
+    brewlinger::ReseqRequest reseqRequest;
+
+    // previewIndex and lastStep belong to the audio thread; the message thread asks for them
+    // to be reset through these flags.
+    std::atomic<bool> restartPreviewRequested { false };
+    std::atomic<bool> forgetLastStepRequested { false };
+    std::atomic<juce::uint32> audioBlocksStarted { 0 };
+    std::atomic<juce::uint32> audioBlocksFinished { 0 };
 
     // Raw values looked up once, so the audio callback never composes an id or searches the tree.
     std::array<std::atomic<float>*, brewlinger::numMacros> macroValues {};

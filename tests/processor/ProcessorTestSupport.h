@@ -76,3 +76,39 @@ inline void playBlocks (BrewlingerAudioProcessor& processor, ScriptedPlayHead* p
 }
 
 } // namespace brewlinger::testing
+
+namespace brewlinger::testing
+{
+
+// A signal whose every sample differs, so a captured stretch can be traced to where it came from.
+inline float tracerSample (juce::int64 index, int channel)
+{
+    auto x = (juce::uint32) (index * 2654435761u + (juce::uint32) channel * 40503u + 12345u);
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return ((float) (x & 0xFFFFFF) / (float) 0xFFFFFF - 0.5f) * 0.5f;
+}
+
+// Feeds samples [start, start + count) of the tracer signal in blocks of at most blockSize.
+inline juce::int64 feedTracer (BrewlingerAudioProcessor& processor, ScriptedPlayHead* playHead, juce::int64 start,
+                               juce::int64 count, int blockSize = 512)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (juce::int64 done = 0; done < count;)
+    {
+        const int n = (int) juce::jmin ((juce::int64) blockSize, count - done);
+        buffer.setSize (2, n, false, false, true);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (channel, i, tracerSample (start + done + i, channel));
+        processor.processBlock (buffer, midi);
+        if (playHead != nullptr)
+            playHead->advance (n);
+        done += n;
+    }
+    return start + count;
+}
+
+} // namespace brewlinger::testing

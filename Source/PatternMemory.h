@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Engine/EngineParameters.h"
+
+#include <array>
+#include <cstdint>
+
+namespace brewlinger
+{
+
+// The sound before the last pattern change: one slot, not a history. The bar that went with
+// it lives in the processor's previousSourceBar.
+struct PreviousVariation
+{
+    std::array<float, 10> macros {};
+    std::array<int, numSteps> steps {};
+    std::array<float, numSteps> amounts {};
+    bool exists = false;
+    bool hasAudio = false;
+    int audioLength = 0;
+};
+
+// The last flip, so that a second FLIP on an untouched result puts the effects back.
+struct FlipMemory
+{
+    std::array<int, numSteps> unflipped {};
+    std::array<int, numSteps> flipped {};
+    bool valid = false;
+};
+
+// What the next render should do with the captured bar.
+struct ReseqRequest
+{
+    bool mode = true;
+    int style = 0;
+    std::uint32_t seed = 0;
+};
+
+} // namespace brewlinger
