@@ -28,6 +28,12 @@ struct EditorLayout
     float colW = 0.0f, disc = 0.0f, knobW = 0.0f;
 
     static EditorLayout compute (int width, int height);
+
+    // The interface picture is drawn from the layout at the opening size and stored at its own
+    // size; the editor stretches it back over the whole window (Part 5.2).
+    static constexpr int artReferenceWidth = 1000, artReferenceHeight = 750;
+    static constexpr int pictureWidth = 520, pictureHeight = 405;
+    static constexpr int logoWidth = 280, logoHeight = 73;
 };
 
 } // namespace brewlinger
