@@ -21,9 +21,6 @@ constexpr int numFactoryRecipes = 40;
 // Recipes from this index on also rebuild the captured bar in a new order.
 constexpr int firstReseqRecipe = 23;
 
-// The rebuild style of the first ReSeq recipe; styles below it are drawn brew styles.
-constexpr int firstFixedStyle = 8;
-
 const std::array<FactoryRecipe, numFactoryRecipes>& factoryRecipes() noexcept;
 
 bool isValidRecipeIndex (int index) noexcept;

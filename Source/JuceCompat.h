@@ -3,7 +3,10 @@
 // The few places where JUCE 7 and JUCE 8 differ for this project, kept in one spot so the rest
 // of the code reads the same on both.
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace brewlinger::compat
 {
@@ -16,6 +19,21 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
 #else
     return juce::Font (height, styleFlags);
 #endif
+}
+
+// The WAV writer's creation call is the one JUCE 8 reshapes (options and an owning stream);
+// the raw-stream form used here exists in both. The writer deletes the stream only when it was
+// created, so ownership is sorted out here, once.
+inline std::unique_ptr<juce::AudioFormatWriter> createWavWriter (std::unique_ptr<juce::OutputStream> stream, double sampleRate,
+                                                                 int numChannels, int bitsPerSample,
+                                                                 const juce::StringPairArray& metadata)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, metadata, 0));
+    if (writer != nullptr)
+        stream.release();
+    return writer;
 }
 
 } // namespace brewlinger::compat

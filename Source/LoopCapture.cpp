@@ -43,6 +43,50 @@ void BrewlingerAudioProcessor::stopCaptureAndPreview()
     waitForAudioBlockInFlight();
 }
 
+//==============================================================================
+const juce::AudioBuffer<float>& BrewlingerAudioProcessor::activeSourceBar() const noexcept
+{
+    return sourceBars[(size_t) (previewSource.load (std::memory_order_acquire) >> 32)];
+}
+
+juce::AudioBuffer<float>& BrewlingerAudioProcessor::spareSourceBar() noexcept
+{
+    return sourceBars[1 - (size_t) (previewSource.load (std::memory_order_acquire) >> 32)];
+}
+
+void BrewlingerAudioProcessor::publishSpareSourceBar (int length)
+{
+    const auto spareIndex = (juce::uint64) (1 - (previewSource.load (std::memory_order_acquire) >> 32));
+    previewSource.store (spareIndex << 32 | (juce::uint64) juce::jmax (0, length), std::memory_order_seq_cst);
+    // The bar just retired may be written next: no block may still be playing it.
+    waitForAudioBlockInFlight();
+}
+
+void BrewlingerAudioProcessor::takePreviewSnapshot() noexcept
+{
+    const auto source = previewSource.load (std::memory_order_acquire);
+    blockPreviewBar = &sourceBars[(size_t) (source >> 32)];
+    blockPreviewLength = juce::jmin (blockPreviewBar->getNumSamples(), (int) (source & 0xFFFFFFFFu));
+}
+
+bool BrewlingerAudioProcessor::loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples)
+{
+    const int length = juce::jmin (numSamples, bar.getNumSamples(), captureBuffer.getNumSamples());
+    if (length < 1 || bar.getNumChannels() < 1)
+        return false;
+
+    stopCaptureAndPreview();
+    captureBuffer.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        captureBuffer.copyFrom (channel, 0, bar, juce::jmin (channel, bar.getNumChannels() - 1), 0, length);
+
+    previewFile = juce::File();
+    captureTarget.store (length, std::memory_order_release);
+    capturedLength.store (length, std::memory_order_release);
+    captureState.store ((int) CaptureState::Captured, std::memory_order_seq_cst);
+    return true;
+}
+
 int BrewlingerAudioProcessor::barLengthForCurrentTempo() const noexcept
 {
     const double barTempo = juce::jlimit ((double) brewlinger::minTempo, (double) brewlinger::maxTempo,
@@ -75,13 +119,13 @@ void BrewlingerAudioProcessor::replaceWithPreview (CaptureState state, bool isPl
     if (previewIndex < 0)
         return;
 
-    const int length = juce::jmin (sourceBar.getNumSamples(), capturedLength.load (std::memory_order_acquire));
+    const int length = blockPreviewLength;
     if (length <= 0)
         return;
 
     const int index = previewIndex % length;
-    left = sourceBar.getSample (0, index);
-    right = sourceBar.getSample (1, index);
+    left = blockPreviewBar->getSample (0, index);
+    right = blockPreviewBar->getSample (1, index);
     previewIndex = (previewIndex + 1) % length;
 }
 

@@ -52,7 +52,7 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
     sampleRate = newSampleRate;
 
     const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
-    for (auto* bar : { &captureBuffer, &sourceBar, &previousSourceBar })
+    for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
     {
         if (bar->getNumChannels() != 2 || bar->getNumSamples() != barCapacity)
             bar->setSize (2, barCapacity);
@@ -60,6 +60,7 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
     }
 
     previewFile = juce::File();
+    previewSource.store (0, std::memory_order_release);
     captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
     capturedLength.store (0, std::memory_order_release);
     lastStep = -1;
@@ -73,7 +74,7 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
 }
 
 //==============================================================================
-EngineParameters BrewlingerAudioProcessor::readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept
+EngineParameters BrewlingerAudioProcessor::readParameterSnapshot() const noexcept
 {
     EngineParameters snapshot;
 
@@ -88,7 +89,12 @@ EngineParameters BrewlingerAudioProcessor::readParameters (const juce::Optional<
 
     snapshot.tempo = defaultTempo;
     snapshot.playing = true;
+    return snapshot;
+}
 
+EngineParameters BrewlingerAudioProcessor::readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept
+{
+    auto snapshot = readParameterSnapshot();
     if (position.hasValue())
     {
         if (auto bpm = position->getBpm())
@@ -125,6 +131,7 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         return;
 
     consumeAudioThreadRequests();
+    takePreviewSnapshot();
 
     if (patternChanged.exchange (false, std::memory_order_acq_rel))
         engine.reset();

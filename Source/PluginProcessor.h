@@ -68,19 +68,29 @@ public:
     void armReseqRecipe (int reseqRecipe);
 
     // Pattern brewing (message thread). Each returns false when it did not start.
-    bool rollMusicalPattern();
+    void rollMusicalPattern();
     bool shufflePattern();
     bool flipPattern();
     bool restorePreviousVariation();
     bool recyclePattern();
+    bool refreshAfterPatternEdit();
+
+    // The generator behind ROLL, SHUFFLE and RECYCLE: the message thread's own unless a caller
+    // (a test) supplies one. The processor does not own it.
+    void setPatternRandom (juce::Random* generator) noexcept { patternRandomOverride = generator; }
 
     // Loop capture and export (message thread).
     void armCapture();
     bool renderRecycledLoop();
+    bool renderEffectedLoop (juce::AudioBuffer<float>& buffer);
+    static void normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept;
     bool refreshPreviewFile();
     bool writeRecycledWav (const juce::File& file);
     bool exportRecycledWav (const juce::File& file);
     juce::File getPreviewFile() const { return previewFile; }
+
+    // Takes a bar recorded elsewhere (the command-line renderer) as if it had just been captured.
+    bool loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples);
 
     // Preset files (message thread).
     bool savePresetFile (const juce::File& file);
@@ -97,7 +107,7 @@ public:
     int getCaptureTarget() const noexcept { return captureTarget.load (std::memory_order_acquire); }
     int getCapturedLength() const noexcept { return capturedLength.load (std::memory_order_acquire); }
     const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
-    const juce::AudioBuffer<float>& getSourceBar() const noexcept { return sourceBar; }
+    const juce::AudioBuffer<float>& getSourceBar() const noexcept { return activeSourceBar(); }
     const juce::AudioBuffer<float>& getPreviousSourceBar() const noexcept { return previousSourceBar; }
     const brewlinger::PreviousVariation& getPreviousVariation() const noexcept { return previousVariation; }
     const brewlinger::FlipMemory& getFlipMemory() const noexcept { return flipMemory; }
@@ -112,6 +122,7 @@ public:
 
 private:
     //==============================================================================
+    brewlinger::EngineParameters readParameterSnapshot() const noexcept;
     brewlinger::EngineParameters readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept;
     void cacheParameterPointers();
     void followTransport (bool isPlaying) noexcept;
@@ -128,6 +139,23 @@ private:
     bool replaceStateFromXml (juce::XmlElement& xml);
     void announceNewSound() noexcept;
 
+    // sourceBar is double-buffered: the message thread prepares the spare one and publishes it
+    // with its length in one atomic step, so a block always plays one whole bar.
+    const juce::AudioBuffer<float>& activeSourceBar() const noexcept;
+    juce::AudioBuffer<float>& spareSourceBar() noexcept;
+    void publishSpareSourceBar (int length);
+    void takePreviewSnapshot() noexcept;
+
+    juce::Random& patternRandom() noexcept;
+    std::array<int, brewlinger::numSteps> readStepValues() const;
+    std::array<float, brewlinger::numSteps> readAmountValues() const;
+    void writeSteps (const std::array<int, brewlinger::numSteps>& steps);
+    void writeAmounts (const std::array<float, brewlinger::numSteps>& amounts);
+    bool hasCompleteCapture() const noexcept;
+    void requestRenderOfCapturedBar();
+    int chooseRecycleStyle();
+    void exchangeWithPreviousVariation();
+
     // Per-sample hooks of the capture state machine.
     void replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept;
     void startPreviewAtBarStart (CaptureState state, bool isPlaying, int step) noexcept;
@@ -139,7 +167,10 @@ private:
     std::atomic<int> currentStep { 0 };
 
     juce::AudioBuffer<float> captureBuffer;
-    juce::AudioBuffer<float> sourceBar;
+    std::array<juce::AudioBuffer<float>, 2> sourceBars;
+    std::atomic<juce::uint64> previewSource { 0 }; // active sourceBar index << 32 | loop length
+    const juce::AudioBuffer<float>* blockPreviewBar = nullptr;
+    int blockPreviewLength = 0;
     juce::AudioBuffer<float> previousSourceBar;
     std::atomic<int> captureState { (int) CaptureState::Idle };
     std::atomic<int> captureTarget { 0 };
@@ -167,6 +198,7 @@ private:
     std::atomic<bool> forgetLastStepRequested { false };
     std::atomic<juce::uint32> audioBlocksStarted { 0 };
     std::atomic<juce::uint32> audioBlocksFinished { 0 };
+    juce::Random* patternRandomOverride = nullptr;
 
     // Raw values looked up once, so the audio callback never composes an id or searches the tree.
     std::array<std::atomic<float>*, brewlinger::numMacros> macroValues {};

@@ -1,7 +1,5 @@
 #include "ProcessorTestSupport.h"
 
-#include "Engine/EffectEngine.h"
-
 #include <gtest/gtest.h>
 
 using namespace brewlinger;
@@ -24,25 +22,6 @@ struct FreeRunningProcessor
 
     BrewlingerAudioProcessor processor;
 };
-
-// The first sample at or after `from` on which a fresh engine's clock turns to step 1 again.
-juce::int64 nextBarStart (juce::int64 from)
-{
-    EffectEngine engine;
-    engine.prepare (rate);
-    EngineParameters parameters;
-    parameters.swing = 0.0f;
-    engine.setParameters (parameters);
-    int last = 0;
-    for (juce::int64 i = 0;; ++i)
-    {
-        float l = 0.0f, r = 0.0f;
-        engine.processSample (l, r);
-        if (i >= from && engine.getReportedStep() == 0 && last != 0)
-            return i;
-        last = engine.getReportedStep();
-    }
-}
 
 void expectCapturedFrom (const BrewlingerAudioProcessor& processor, juce::int64 firstSample)
 {
@@ -93,7 +72,7 @@ TEST (LoopCapture, ArmedMidStepWaitsForTheNextBarAndStopsOnItsLastSample)
     ASSERT_EQ (processor.getCaptureTarget(), barAt120);
 
     // armCapture resets the engine at the next block, which then counts its bar from there.
-    const auto barStart = 1024 + nextBarStart (1);
+    const auto barStart = 1024 + nextBarStart (1, rate);
     position = feedTracer (processor, nullptr, position, barStart - position);
     EXPECT_EQ (processor.getCaptureState(), CaptureState::WaitingForStep1);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/EffectEngine.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -109,6 +110,32 @@ inline juce::int64 feedTracer (BrewlingerAudioProcessor& processor, ScriptedPlay
         done += n;
     }
     return start + count;
+}
+
+} // namespace brewlinger::testing
+
+namespace brewlinger::testing
+{
+
+// The first sample at or after `from` on which a freshly reset engine running free with straight
+// steps turns to step 1 again (the sample is processed as step 1).
+inline juce::int64 nextBarStart (juce::int64 from, double sampleRate, float tempo = 120.0f)
+{
+    EffectEngine engine;
+    engine.prepare (sampleRate);
+    EngineParameters parameters;
+    parameters.swing = 0.0f;
+    parameters.tempo = tempo;
+    engine.setParameters (parameters);
+    int last = 0;
+    for (juce::int64 i = 0;; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        engine.processSample (l, r);
+        if (i >= from && engine.getReportedStep() == 0 && last != 0)
+            return i;
+        last = engine.getReportedStep();
+    }
 }
 
 } // namespace brewlinger::testing

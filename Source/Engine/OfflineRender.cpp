@@ -1,0 +1,22 @@
+#include "OfflineRender.h"
+
+#include "EffectEngine.h"
+
+#include <memory>
+
+namespace brewlinger
+{
+
+void renderBarFromStepOne (const EngineParameters& parameters, double sampleRate, float* left, float* right, int numSamples)
+{
+    // The engine holds seconds of delay lines: it lives on the heap, and only for this render.
+    auto engine = std::make_unique<EffectEngine>();
+    engine->prepare (sampleRate);
+    engine->setParameters (parameters);
+    engine->setClock (0, 0.0);
+
+    for (int i = 0; i < numSamples; ++i)
+        engine->processSample (left[i], right[i]);
+}
+
+} // namespace brewlinger
