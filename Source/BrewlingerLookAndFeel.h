@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The knobs' look (Part 5.8): shadowed dark-teal knobs with a cream cap and a caramel arc and
+// The knobs' look: shadowed dark-teal knobs with a cream cap and a caramel arc and
 // pointer, and the orange-red percolate hero knob with a cream arc and pointer. Knobs are told
 // apart by their component ID, which the editor sets to the knob's parameter id.
 class BrewlingerLookAndFeel : public juce::LookAndFeel_V4

@@ -102,8 +102,8 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
         addAndMakeVisible (*amount);
     }
 
-    // Part 5.4 installs the command handlers of the action buttons, PREVIOUS, the recipe
-    // arrows, the selector and XY LIVE; Part 5.10 those of SAVE, LOAD and the drag pad.
+    // The command wiring installs the handlers of the action buttons, PREVIOUS, the recipe
+    // arrows, the selector and XY LIVE; the file dialogs those of SAVE, LOAD and the drag pad.
     randomiseButton = std::make_unique<RandomiseButton>();
     shuffleButton = std::make_unique<ShuffleButton>();
     flipButton = std::make_unique<FlipButton>();
@@ -200,7 +200,7 @@ void BrewlingerAudioProcessorEditor::setUpKnob (int knobIndex)
 
 void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // Part 5.2 completes this: the fallback drawing, the version badge and the flash glows.
+    // Still to come here: the fallback drawing, the version badge and the flash glows.
     if (interfaceImage.isValid())
     {
         g.drawImage (interfaceImage, 0, 0, getWidth(), getHeight(), 0, 0, interfaceImage.getWidth(), interfaceImage.getHeight());
@@ -212,7 +212,7 @@ void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)
 
 void BrewlingerAudioProcessorEditor::timerCallback()
 {
-    // Part 5.3: flash and shake animations, the playing step, the capture state and the render.
+    // Still to come here: flash and shake animations, the playing step, the capture state and the render.
 }
 
 void BrewlingerAudioProcessorEditor::resized()

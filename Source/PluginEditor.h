@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-// The plug-in window (Part 5.1): the interface picture with the live controls on top. The
+// The plug-in window: the interface picture with the live controls on top. The
 // picture's own buttons are made clickable by near-invisible hit areas placed over them.
 class BrewlingerAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
@@ -34,7 +34,7 @@ public:
     static constexpr float hitAreaAlpha = 0.01f;
 
     //==============================================================================
-    // Part 5.5: one round step button; a click moves the step to the next effect.
+    // One round step button; a click moves the step to the next effect.
     class StepButton : public juce::Button
     {
     public:
@@ -57,7 +57,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepButton)
     };
 
-    // Part 5.5: the horizontal depth-and-chance bar under a step button.
+    // The horizontal depth-and-chance bar under a step button.
     class StepAmountControl : public juce::Component
     {
     public:
@@ -77,10 +77,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepAmountControl)
     };
 
-    // Part 5.6 (built later): the XY performance pad opened by XY LIVE.
+    // The XY performance pad opened by XY LIVE.
     class XYPad;
 
-    // Part 5.7: the four action buttons, each a plate with a vector icon and a one-word label.
+    // The four action buttons, each a plate with a vector icon and a one-word label.
     class RandomiseButton : public juce::Button
     {
     public:
@@ -113,7 +113,7 @@ public:
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
     };
 
-    // Part 5.9: the drag-out pad of the rendered bar. Dragging it hands the freshly re-rendered
+    // The drag-out pad of the rendered bar. Dragging it hands the freshly re-rendered
     // preview WAV to the operating system; a click without a drag calls onClick.
     class RecycleDragPad : public juce::Component
     {

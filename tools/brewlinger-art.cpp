@@ -26,7 +26,7 @@ using namespace brewlinger;
 using Rect = juce::Rectangle<float>;
 
 // Colours of the art beyond the palette: the paper, the glass and the flasks' brews (the brews
-// match the plates of the action buttons, Part 5.7).
+// match the plates of the action buttons).
 const juce::Colour paperTop { 0xFFFBF7EC };
 const juce::Colour paperFoot { 0xFFEEE7D7 };
 const juce::Colour paperShade { 0xFFE3D8C2 };
@@ -607,7 +607,7 @@ void drawInterface (juce::Graphics& g, const juce::String& titleFamily)
 
     drawPlateButton (g, l.saveButton.toFloat(), Palette::cream, Palette::ink, "SAVE", 0);
     drawPlateButton (g, l.loadButton.toFloat(), Palette::cream, Palette::ink, "LOAD", 1);
-    // The status line overlaps the lower edge of PREVIOUS's hit area (Part 5.1), so the plate is
+    // The status line overlaps the lower edge of PREVIOUS's hit area, so the plate is
     // drawn in the part of that area above the status text.
     drawStatusStrip (g, l);
     const auto previous = l.previousButton.toFloat();
@@ -628,7 +628,7 @@ juce::Image renderInterface (const juce::String& titleFamily)
     return picture;
 }
 
-// The maker's logo: black on white (the editor recolours it, Part 5.1).
+// The maker's logo: black on white (the editor recolours it).
 juce::Image renderLogo (const juce::String& titleFamily)
 {
     const auto W = (float) EditorLayout::logoWidth;
