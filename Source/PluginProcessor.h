@@ -112,6 +112,8 @@ public:
     const brewlinger::PreviousVariation& getPreviousVariation() const noexcept { return previousVariation; }
     const brewlinger::FlipMemory& getFlipMemory() const noexcept { return flipMemory; }
     const brewlinger::ReseqRequest& getReseqRequest() const noexcept { return reseqRequest; }
+    // Chooses how the next render prepares the captured bar (the command-line renderer's choice).
+    void setReseqRequest (const brewlinger::ReseqRequest& request) noexcept { reseqRequest = request; }
 
     // Mixed into every ReSeq recipe's seed with the millisecond counter.
     static constexpr std::uint32_t reseqSeedTag = 0x4252574C;
