@@ -62,6 +62,9 @@ bool BrewlingerAudioProcessor::renderRecycledLoop()
     if (n < minimumRenderLength)
         return false;
 
+    // The same floating-point mode as the audio callback, for the rebuild and the levelling too.
+    juce::ScopedNoDenormals noDenormals;
+
     // In Captured the audio thread neither writes the capture nor plays a source bar.
     auto& bar = spareSourceBar();
     bar.clear();
@@ -101,6 +104,7 @@ bool BrewlingerAudioProcessor::renderEffectedLoop (juce::AudioBuffer<float>& buf
     for (int channel = 0; channel < 2; ++channel)
         buffer.copyFrom (channel, 0, bar, channel, 0, n);
 
+    juce::ScopedNoDenormals noDenormals;
     auto snapshot = readParameterSnapshot();
     snapshot.tempo = tempo.load (std::memory_order_relaxed);
     snapshot.playing = true;

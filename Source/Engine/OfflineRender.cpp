@@ -1,5 +1,6 @@
 #include "OfflineRender.h"
 
+#include "DenormalGuard.h"
 #include "EffectEngine.h"
 
 #include <memory>
@@ -9,6 +10,8 @@ namespace brewlinger
 
 void renderBarFromStepOne (const EngineParameters& parameters, double sampleRate, float* left, float* right, int numSamples)
 {
+    ScopedFlushDenormals flushDenormals;
+
     // The engine holds seconds of delay lines: it lives on the heap, and only for this render.
     auto engine = std::make_unique<EffectEngine>();
     engine->prepare (sampleRate);
