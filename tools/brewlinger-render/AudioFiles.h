@@ -1,0 +1,58 @@
+#pragma once
+
+// Reading the input and writing the output of brewlinger-render. The output is written into a
+// temporary file beside its target and moved into place only when complete, so a failed run
+// never leaves a partial file, nor damages a file that was already there.
+
+#include "RenderOptions.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace brewlinger::cli
+{
+
+// Any input is read as stereo: a mono file is played on both channels, a file with more
+// channels gives its first two.
+class InputAudio
+{
+public:
+    // nullptr, with `error` set, when the file is missing or is not audio that JUCE decodes.
+    static std::unique_ptr<InputAudio> open (const juce::File& file, juce::String& error);
+
+    double getSampleRate() const noexcept { return reader->sampleRate; }
+    juce::int64 getLength() const noexcept { return reader->lengthInSamples; }
+
+    // Fills the first `numSamples` frames of a stereo buffer from `position`; past the end of
+    // the file the frames are silent.
+    bool read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position);
+
+private:
+    explicit InputAudio (std::unique_ptr<juce::AudioFormatReader> source) : reader (std::move (source)) {}
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+};
+
+// Refuses an output that would overwrite the input, lies in a missing folder, cannot be written
+// or is not named as the WAV file it will be.
+juce::Result checkOutputFile (const juce::File& output, const juce::File& input);
+
+class WavOutput
+{
+public:
+    static std::unique_ptr<WavOutput> open (const juce::File& target, double sampleRate, OutputBits bits, juce::String& error);
+
+    bool write (const juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // Finishes the file and moves it onto the target. Without a commit the target is untouched.
+    juce::Result commit();
+
+private:
+    explicit WavOutput (const juce::File& target) : temporary (target) {}
+
+    juce::TemporaryFile temporary;                  // declared first: the writer closes before it deletes
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
+
+} // namespace brewlinger::cli

@@ -1,0 +1,65 @@
+#include "RenderCommand.h"
+
+#include "FactoryRecipes.h"
+#include "RenderModes.h"
+
+#include <cstdio>
+
+namespace brewlinger::cli
+{
+namespace
+{
+constexpr int exitSuccess = 0;
+constexpr int exitFailure = 1;
+constexpr int exitUsage = 2;
+
+void printError (const juce::String& message)
+{
+    std::fprintf (stderr, "brewlinger-render: %s\n", message.toRawUTF8());
+}
+
+void printRecipes()
+{
+    const auto& recipes = factoryRecipes();
+    for (int index = 0; index < numFactoryRecipes; ++index)
+        std::printf ("%2d  %-5s  %s\n", index, isReseqRecipe (index) ? "ReSeq" : "brew", recipes[(size_t) index].name);
+}
+
+int exitStatusOf (const juce::Result& result)
+{
+    if (result.wasOk())
+        return exitSuccess;
+    printError (result.getErrorMessage());
+    return exitFailure;
+}
+} // namespace
+
+juce::StringArray argumentsOf (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+    return arguments;
+}
+
+int runRenderCommand (const juce::StringArray& arguments)
+{
+    const auto parsed = parseCommandLine (arguments);
+    if (parsed.error.isNotEmpty())
+    {
+        printError (parsed.error);
+        return exitUsage;
+    }
+
+    switch (parsed.options.command)
+    {
+        case Command::help: std::fputs (helpText().toRawUTF8(), stdout); return exitSuccess;
+        case Command::version: std::printf ("%s\n", BREWLINGER_VERSION_STRING); return exitSuccess;
+        case Command::recipes: printRecipes(); return exitSuccess;
+        case Command::process: return exitStatusOf (runProcess (parsed.options));
+        case Command::recycle: return exitStatusOf (runRecycle (parsed.options));
+    }
+    return exitUsage;
+}
+
+} // namespace brewlinger::cli

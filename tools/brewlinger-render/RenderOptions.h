@@ -1,0 +1,63 @@
+#pragma once
+
+// The command line of brewlinger-render, parsed into plain settings. Parsing only checks the
+// form of each argument; whether a file can be read or a recipe exists is decided later, by the
+// code that uses it.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace brewlinger::cli
+{
+
+enum class Command { help, version, recipes, process, recycle };
+
+enum class OutputBits { int16, int24, float32 };
+
+struct ParameterSetting
+{
+    juce::String id;
+    juce::String valueText; // checked against the parameter's range once a processor exists
+};
+
+struct RenderOptions
+{
+    Command command = Command::help;
+    juce::File input, output;
+
+    double tempo = 120.0;
+    bool tempoGiven = false;
+    int blockSize = 512;
+    double tailSeconds = 0.0;
+    bool noPlayhead = false;
+
+    juce::String recipe; // an index or an exact name; empty for none
+    std::optional<juce::File> preset;
+    std::vector<ParameterSetting> settings;
+
+    std::optional<int> reseqStyle;
+    bool noReseq = false;
+    std::optional<std::uint32_t> seed;
+
+    OutputBits bits = OutputBits::int24;
+    bool bitsGiven = false;
+    bool quiet = false;
+};
+
+struct ParsedCommandLine
+{
+    RenderOptions options;
+    juce::String error; // empty when the command line is usable
+};
+
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments);
+
+juce::String helpText();
+
+// Strict number reading: the whole text must be one finite number.
+std::optional<double> parseNumber (const juce::String& text);
+
+} // namespace brewlinger::cli

@@ -1,0 +1,53 @@
+#include "RenderReport.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace brewlinger::cli
+{
+namespace
+{
+// Shorter inputs finish before a progress line would be read.
+constexpr double progressThresholdSeconds = 5.0;
+constexpr int progressStepPercent = 10;
+
+// A terminal gets one line rewritten in place; a log file gets one line per step.
+const char* progressLineStart()
+{
+    return isatty (fileno (stderr)) ? "\r" : "";
+}
+
+const char* progressLineEnd (bool finished)
+{
+    return finished || ! isatty (fileno (stderr)) ? "\n" : "";
+}
+} // namespace
+
+RenderReport::RenderReport (bool quietProgress)
+    : quiet (quietProgress), startMs (juce::Time::getMillisecondCounterHiRes())
+{
+}
+
+void RenderReport::progress (juce::int64 framesDone, juce::int64 framesTotal, double sampleRate)
+{
+    if (quiet || framesTotal <= 0 || (double) framesTotal / sampleRate <= progressThresholdSeconds)
+        return;
+
+    const auto percent = (int) (100 * framesDone / framesTotal) / progressStepPercent * progressStepPercent;
+    if (percent == lastPercent)
+        return;
+    lastPercent = percent;
+    std::fprintf (stderr, "%sprocessing %3d%%%s", progressLineStart(), percent, progressLineEnd (framesDone >= framesTotal));
+    std::fflush (stderr);
+}
+
+void RenderReport::finish (const juce::File& output, juce::int64 frames, double sampleRate) const
+{
+    const double audioSeconds = (double) frames / sampleRate;
+    const double takenSeconds = juce::jmax (1.0e-6, (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0);
+    std::printf ("wrote %s: %lld frames, %.3f s of audio in %.3f s (%.1fx real time)\n",
+                 output.getFullPathName().toRawUTF8(), (long long) frames, audioSeconds, takenSeconds,
+                 audioSeconds / takenSeconds);
+}
+
+} // namespace brewlinger::cli

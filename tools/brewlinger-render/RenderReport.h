@@ -1,0 +1,25 @@
+#pragma once
+
+// What brewlinger-render tells the user while it works: progress on stderr for long inputs
+// (unless quiet) and one summary line at the end.
+
+#include <juce_core/juce_core.h>
+
+namespace brewlinger::cli
+{
+
+class RenderReport
+{
+public:
+    explicit RenderReport (bool quietProgress);
+
+    void progress (juce::int64 framesDone, juce::int64 framesTotal, double sampleRate);
+    void finish (const juce::File& output, juce::int64 frames, double sampleRate) const;
+
+private:
+    bool quiet;
+    double startMs;
+    int lastPercent = -1;
+};
+
+} // namespace brewlinger::cli

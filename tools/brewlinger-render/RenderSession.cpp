@@ -1,0 +1,38 @@
+#include "RenderSession.h"
+
+#include "BeatRebuild.h"
+#include "SoundSettings.h"
+
+namespace brewlinger::cli
+{
+namespace
+{
+// The shortest input either mode accepts: enough for a bar of one sample per step.
+constexpr int minimumInputLength = numSlices;
+} // namespace
+
+juce::Result checkInputLength (const InputAudio& input, const juce::File& file, juce::int64 needed, const juce::String& purpose)
+{
+    if (input.getLength() >= needed)
+        return juce::Result::ok();
+    return juce::Result::fail ("input " + file.getFullPathName() + " is too short: " + juce::String (input.getLength())
+                               + " samples, " + purpose + " needs " + juce::String (needed));
+}
+
+juce::Result RenderSession::open (const RenderOptions& options, const juce::String& purpose)
+{
+    juce::String error;
+    input = InputAudio::open (options.input, error);
+    if (input == nullptr)
+        return juce::Result::fail (error);
+
+    for (const auto& result : { checkInputLength (*input, options.input, minimumInputLength, purpose),
+                                checkOutputFile (options.output, options.input) })
+        if (result.failed())
+            return result;
+
+    transport = std::make_unique<HostTransport> (options.tempo, sampleRate());
+    return applySound (processor, options);
+}
+
+} // namespace brewlinger::cli
