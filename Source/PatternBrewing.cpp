@@ -102,6 +102,10 @@ void BrewlingerAudioProcessor::applyFactoryRecipe (int index)
     flipMemory.valid = false;
     announceNewSound();
 
+    // Hosts swallow the parameter notifications made inside their own program change; this
+    // tells them to read every value again.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+
     if (isReseqRecipe (index))
         armReseqRecipe (index - firstReseqRecipe);
 }
