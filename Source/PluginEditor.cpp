@@ -52,7 +52,7 @@ void setTextButtonColours (juce::TextButton& button, juce::Colour face, juce::Co
 } // namespace
 
 BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioProcessor& p)
-    : AudioProcessorEditor (p), processor (p)
+    : AudioProcessorEditor (p), processor (p), chooserLauncher (std::make_unique<NativeFileChooserLauncher>())
 {
 #if BREWLINGER_HAS_RESOURCES
     interfaceImage = loadEmbeddedImage (BinaryData::brewlingerinterface_jpg, BinaryData::brewlingerinterface_jpgSize);
@@ -102,8 +102,6 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
         addAndMakeVisible (*amount);
     }
 
-    // The command wiring installs the handlers of the action buttons, PREVIOUS, the recipe
-    // arrows, the selector and XY LIVE; the file dialogs those of SAVE, LOAD and the drag pad.
     randomiseButton = std::make_unique<RandomiseButton>();
     shuffleButton = std::make_unique<ShuffleButton>();
     flipButton = std::make_unique<FlipButton>();
@@ -165,6 +163,9 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
     saveButton.setAlpha (hitAreaAlpha);
     loadButton.setAlpha (hitAreaAlpha);
 
+    wireCommands();
+    wireFileDialogs();
+
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     if (auto* aspectConstrainer = getConstrainer())
@@ -177,6 +178,13 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
 BrewlingerAudioProcessorEditor::~BrewlingerAudioProcessorEditor()
 {
     setLookAndFeel (nullptr);
+
+    // An open XY LIVE box belongs to JUCE's modal manager and is deleted only later, maybe after
+    // the processor: its pad must stop touching the parameters now.
+    if (xyLivePad != nullptr)
+        xyLivePad->releaseParameters();
+    if (xyLiveBox != nullptr)
+        xyLiveBox->exitModalState (0);
 }
 
 void BrewlingerAudioProcessorEditor::setUpKnob (int knobIndex)
@@ -196,23 +204,6 @@ void BrewlingerAudioProcessorEditor::setUpKnob (int knobIndex)
     caption.setJustificationType (juce::Justification::centred);
     caption.setFont (compat::makeFont (10.0f, juce::Font::bold));
     addAndMakeVisible (caption);
-}
-
-void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    // Still to come here: the fallback drawing, the version badge and the flash glows.
-    if (interfaceImage.isValid())
-    {
-        g.drawImage (interfaceImage, 0, 0, getWidth(), getHeight(), 0, 0, interfaceImage.getWidth(), interfaceImage.getHeight());
-        return;
-    }
-
-    g.fillAll (Palette::cream);
-}
-
-void BrewlingerAudioProcessorEditor::timerCallback()
-{
-    // Still to come here: flash and shake animations, the playing step, the capture state and the render.
 }
 
 void BrewlingerAudioProcessorEditor::resized()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "BrewlingerLookAndFeel.h"
+#include "Editor/EditorTexts.h"
+#include "Editor/FileChooserLauncher.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,8 +79,47 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepAmountControl)
     };
 
-    // The XY performance pad opened by XY LIVE.
-    class XYPad;
+    // The XY performance pad opened by XY LIVE: one point moves echo, space, motion and chaos.
+    // It reads the parameters once, to open where the sound already is, and afterwards only
+    // writes them; a whole drag is one change gesture per parameter.
+    class XYPad : public juce::Component
+    {
+    public:
+        explicit XYPad (juce::AudioProcessorValueTreeState& tree);
+        ~XYPad() override;
+
+        void paint (juce::Graphics&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+
+        // Closes any open gesture and stops writing: the editor calls this when it goes away
+        // while the pad's call-out box is still open.
+        void releaseParameters();
+
+        float getPuckX() const noexcept { return x; }
+        float getPuckY() const noexcept { return y; }
+
+        static constexpr int padSize = 320;
+
+    private:
+        juce::Rectangle<float> playArea() const;
+        void moveTo (juce::Point<float> position);
+        void applyMapping();
+        void beginGestures();
+        void endGestures();
+        std::array<juce::RangedAudioParameter*, 4> parametersInWriteOrder() const;
+
+        juce::RangedAudioParameter* echoParam = nullptr;
+        juce::RangedAudioParameter* spaceParam = nullptr;
+        juce::RangedAudioParameter* motionParam = nullptr;
+        juce::RangedAudioParameter* chaosParam = nullptr;
+        float x = 0.5f, y = 0.5f;
+        bool gestureActive = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XYPad)
+    };
 
     // The four action buttons, each a plate with a vector icon and a one-word label.
     class RandomiseButton : public juce::Button
@@ -149,6 +190,59 @@ private:
     void timerCallback() override;
     void setUpKnob (int knobIndex);
 
+    // The timer's share of one tick (StatusTimer.cpp).
+    void countDownFlashes();
+    void stepShake();
+    void markPlayingStep();
+    void followCaptureState();
+    void showCaptureInProgress (const char* message);
+    void renderCapturedBar();
+    void repaintClipped (juce::Rectangle<int> area);
+
+    // Painting (EditorPainting.cpp).
+    void paintFallbackFace (juce::Graphics&) const;
+    void paintVersionBadge (juce::Graphics&) const;
+    void paintFlashGlows (juce::Graphics&) const;
+
+    // Commands (CommandWiring.cpp).
+    void wireCommands();
+    void roll();
+    void shuffle();
+    void flip();
+    void recycle();
+    void previous();
+    void stepRecipe (int delta);
+    void recipeChosen();
+    void openXyLive();
+    void flashButton (int index);
+    void showStatus (const juce::String& message);
+    void showSelectorText (const char* text);
+    bool patternCommandRan (bool ran, const brewlinger::EditorTexts::PatternCommandTexts&);
+    void reportPatternCommand (const brewlinger::EditorTexts::PatternCommandTexts&);
+    void reportRecipe (int index);
+    bool isPreviewing() const;
+
+    // File dialogs (FileDialogs.cpp).
+    void wireFileDialogs();
+    void launchChooser (const brewlinger::FileChooserRequest&, brewlinger::FileChooserLauncher::ResultCallback, bool isExport);
+    void launchExport();
+    void launchSavePreset();
+    void launchLoadPreset();
+    void exportChosen (juce::File result);
+    void savePresetChosen (juce::File result);
+    void loadPresetChosen (const juce::File& result);
+
+    // Flash counters, by button.
+    enum FlashIndex
+    {
+        rollFlash = 0,
+        shuffleFlash = 1,
+        flipFlash = 2,
+        recycleFlash = 3
+    };
+    static constexpr int flashLength = 60;
+    static constexpr int shakeLength = 20;
+
     //==============================================================================
     BrewlingerAudioProcessor& processor;
     BrewlingerLookAndFeel lookAndFeel;
@@ -169,6 +263,7 @@ private:
     juce::TextButton saveButton { "SAVE" }, loadButton { "LOAD" }, previousButton { "PREVIOUS" },
         previousRecipeButton { "<" }, nextRecipeButton { ">" }, xyLiveButton { "XY LIVE" };
     juce::Label statusLabel;
+    std::unique_ptr<brewlinger::FileChooserLauncher> chooserLauncher;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::ComboBox recipeBox;
     juce::Label recipeLabel;
@@ -179,6 +274,10 @@ private:
     bool renderAttempted = false;
     int shakeFrame = -1;
     std::array<int, 4> flashFrames {};
+
+    // The open XY LIVE box, which JUCE owns; followed so the editor can close it when it goes.
+    juce::Component::SafePointer<juce::CallOutBox> xyLiveBox;
+    juce::Component::SafePointer<XYPad> xyLivePad;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrewlingerAudioProcessorEditor)
 };

@@ -30,4 +30,27 @@ struct EditorTestAccess
     static juce::ComboBox& recipeBox (Editor& e) { return e.recipeBox; }
     static juce::Label& recipeLabel (Editor& e) { return e.recipeLabel; }
     static const juce::Image& interfaceImage (Editor& e) { return e.interfaceImage; }
+
+    // Paints the face without the picture, as when it fails to decode.
+    static void dropInterfaceImage (Editor& e) { e.interfaceImage = juce::Image(); e.repaint(); }
+
+    // One timer tick, run by hand so a test decides when the editor looks at the processor.
+    static void tick (Editor& e) { e.timerCallback(); }
+
+    static std::array<int, 4>& flashFrames (Editor& e) { return e.flashFrames; }
+    static int shakeFrame (Editor& e) { return e.shakeFrame; }
+    static bool& renderAttempted (Editor& e) { return e.renderAttempted; }
+    static bool exportChooserOpen (Editor& e) { return e.exportChooserOpen; }
+    static juce::CallOutBox* xyLiveBox (Editor& e) { return e.xyLiveBox.getComponent(); }
+    static Editor::XYPad* xyLivePad (Editor& e) { return e.xyLivePad.getComponent(); }
+
+    // Puts in a launcher that answers file dialogs without a window; returns it, still owned by the editor.
+    template <typename Launcher>
+    static Launcher& useChooserLauncher (Editor& e)
+    {
+        auto launcher = std::make_unique<Launcher>();
+        auto& result = *launcher;
+        e.chooserLauncher = std::move (launcher);
+        return result;
+    }
 };

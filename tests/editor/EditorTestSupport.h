@@ -37,3 +37,116 @@ inline juce::MouseEvent mouseEventAt (juce::Component& component, float x, float
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt, now, clicks, false);
 }
+
+#include "processor/PreviewFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+// A file dialog that never opens a window: it records what the editor asked for and lets the
+// test answer with a file (or with none, as a cancel). Like JUCE's chooser, a new launch drops
+// the callback of the dialog it replaces.
+struct ScriptedFileChooser : brewlinger::FileChooserLauncher
+{
+    std::unique_ptr<juce::FileChooser> launch (const brewlinger::FileChooserRequest& request, ResultCallback onResult) override
+    {
+        requests.push_back (request);
+        pending = std::move (onResult);
+        return nullptr;
+    }
+
+    void answer (const juce::File& chosen)
+    {
+        auto callback = std::exchange (pending, nullptr);
+        ASSERT_TRUE (callback != nullptr) << "no dialog is open";
+        callback (chosen);
+    }
+
+    bool isOpen() const { return pending != nullptr; }
+
+    std::vector<brewlinger::FileChooserRequest> requests;
+    ResultCallback pending;
+};
+
+// A processor prepared for playing (so the pattern operations may run) with its editor open.
+// The editor's timer is ticked by hand; the preview WAVs it renders are removed afterwards.
+struct PreparedEditor
+{
+    enum class Start
+    {
+        idle,
+        captured
+    };
+
+    // A captured drum bar waits in Captured; an idle processor holds no capture at all.
+    explicit PreparedEditor (Start start = Start::captured)
+    {
+        if (start == Start::idle)
+            processor.prepareToPlay (processor.getSampleRateInUse(), 512);
+    }
+
+    ~PreparedEditor()
+    {
+        base.reset();
+        for (auto& file : previewFiles)
+            file.deleteFile();
+    }
+
+    void tick()
+    {
+        EditorTestAccess::tick (editor);
+        const auto file = processor.getPreviewFile();
+        if (file != juce::File())
+            previewFiles.addIfNotAlreadyThere (file);
+    }
+
+    // The first tick renders the captured bar, the second shows the preview.
+    void startPreviewing()
+    {
+        tick();
+        tick();
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    brewlinger::testing::CapturedDrumBar bar;
+    BrewlingerAudioProcessor& processor = bar.processor;
+    std::unique_ptr<juce::AudioProcessorEditor> base { processor.createEditor() };
+    BrewlingerAudioProcessorEditor& editor = EditorTestAccess::editor (*base);
+    juce::Array<juce::File> previewFiles;
+};
+
+// Points the temporary folder somewhere for the life of the guard (the render writes there).
+struct ScopedTemporaryFolder
+{
+    explicit ScopedTemporaryFolder (const juce::String& path)
+    {
+        if (const char* old = std::getenv ("TMPDIR"))
+            previous = old;
+        setenv ("TMPDIR", path.toRawUTF8(), 1);
+    }
+
+    ~ScopedTemporaryFolder()
+    {
+        if (previous.has_value())
+            setenv ("TMPDIR", previous->c_str(), 1);
+        else
+            unsetenv ("TMPDIR");
+    }
+
+    std::optional<std::string> previous;
+};
+
+// A fresh, empty folder for one test's files, removed with everything in it afterwards.
+struct ScratchFolder
+{
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+
+    juce::File operator/ (const char* name) const { return folder.getChildFile (name); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("brewlinger-editor-test", "", false);
+};

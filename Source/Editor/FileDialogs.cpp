@@ -1,0 +1,97 @@
+#include "PluginEditor.h"
+
+using namespace brewlinger;
+
+namespace
+{
+constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+// A named file in one of the user's folders, or no suggestion when the shell knows no such folder.
+juce::File userFolderChild (juce::File::SpecialLocationType folder, const char* fileName)
+{
+    const auto location = juce::File::getSpecialLocation (folder);
+    if (location == juce::File() || fileName == nullptr)
+        return location;
+    return location.getChildFile (fileName);
+}
+
+juce::File withExtension (const juce::File& file, const char* extension)
+{
+    return file.hasFileExtension (extension) ? file : file.withFileExtension (extension);
+}
+} // namespace
+
+void BrewlingerAudioProcessorEditor::wireFileDialogs()
+{
+    dragPad->onClick = [this] { launchExport(); };
+    saveButton.onClick = [this] { launchSavePreset(); };
+    loadButton.onClick = [this] { launchLoadPreset(); };
+}
+
+// The editor holds one chooser; a new launch drops the old one, whose callback then never runs.
+// An export dialog dropped that way must give up its guard here, or export would stay blocked.
+void BrewlingerAudioProcessorEditor::launchChooser (const FileChooserRequest& request,
+                                                    FileChooserLauncher::ResultCallback onResult, bool isExport)
+{
+    fileChooser.reset();
+    exportChooserOpen = isExport;
+    fileChooser = chooserLauncher->launch (request, std::move (onResult));
+}
+
+//==============================================================================
+void BrewlingerAudioProcessorEditor::launchExport()
+{
+    if (exportChooserOpen || ! isPreviewing())
+        return;
+
+    launchChooser ({ EditorTexts::exportTitle, userFolderChild (juce::File::userMusicDirectory, EditorTexts::exportFileName),
+                     EditorTexts::wavPattern, saveFlags },
+                   [this] (const juce::File& result) { exportChosen (result); }, true);
+}
+
+void BrewlingerAudioProcessorEditor::exportChosen (juce::File result)
+{
+    exportChooserOpen = false;
+    if (result.getFullPathName().isEmpty())
+        return;
+
+    result = withExtension (result, EditorTexts::wavExtension);
+    // The export refuses by itself when the preview has gone while the dialog was open.
+    const bool exported = processor.exportRecycledWav (result);
+    showStatus (exported ? EditorTexts::wavExported : EditorTexts::wavExportFailed);
+}
+
+//==============================================================================
+void BrewlingerAudioProcessorEditor::launchSavePreset()
+{
+    launchChooser ({ EditorTexts::savePresetTitle,
+                     userFolderChild (juce::File::userDocumentsDirectory, EditorTexts::presetFileName),
+                     EditorTexts::presetPattern, saveFlags },
+                   [this] (const juce::File& result) { savePresetChosen (result); }, false);
+}
+
+void BrewlingerAudioProcessorEditor::savePresetChosen (juce::File result)
+{
+    if (result.getFullPathName().isEmpty())
+        return;
+
+    result = withExtension (result, EditorTexts::presetExtension);
+    showStatus (processor.savePresetFile (result) ? EditorTexts::presetSaved : EditorTexts::saveFailed);
+}
+
+void BrewlingerAudioProcessorEditor::launchLoadPreset()
+{
+    launchChooser ({ EditorTexts::loadPresetTitle, userFolderChild (juce::File::userDocumentsDirectory, nullptr),
+                     EditorTexts::presetPattern, openFlags },
+                   [this] (const juce::File& result) { loadPresetChosen (result); }, false);
+}
+
+// Any file is attempted, whatever its extension: the load itself decides whether it is a preset.
+void BrewlingerAudioProcessorEditor::loadPresetChosen (const juce::File& result)
+{
+    if (result.getFullPathName().isEmpty())
+        return;
+
+    showStatus (processor.loadPresetFile (result) ? EditorTexts::presetLoaded : EditorTexts::loadFailed);
+}

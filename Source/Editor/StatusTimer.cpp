@@ -1,0 +1,148 @@
+#include "PluginEditor.h"
+
+#include <cmath>
+
+using namespace brewlinger;
+
+namespace
+{
+// Rounds to nearest with ties to even, like the layout's own rounding.
+int roundEven (float value)
+{
+    return (int) std::nearbyint (value);
+}
+
+// How far the shake swings a step button: 0.72 of one of 16 columns across 87 % of the width,
+// and up to 10 pixels of bob.
+constexpr float shakeColumnSpan = 0.87f * 0.0625f * 0.72f;
+constexpr float shakeBobPixels = 10.0f;
+constexpr float shakeBobPhasePerStep = 0.72f;
+constexpr int tubeStripHeight = 45;
+} // namespace
+
+// The editor learns everything about the processor's activity here, by polling: the processor
+// has no listeners, so a state change shows on screen within one tick.
+void BrewlingerAudioProcessorEditor::timerCallback()
+{
+    countDownFlashes();
+    stepShake();
+    markPlayingStep();
+    followCaptureState();
+    repaintClipped ({ 0, (int) (0.14f * (float) getHeight()), getWidth(), tubeStripHeight });
+}
+
+void BrewlingerAudioProcessorEditor::repaintClipped (juce::Rectangle<int> area)
+{
+    const auto clipped = area.getIntersection (getLocalBounds());
+    if (! clipped.isEmpty())
+        repaint (clipped);
+}
+
+void BrewlingerAudioProcessorEditor::countDownFlashes()
+{
+    bool anyRunning = false;
+    for (auto& frames : flashFrames)
+    {
+        if (frames > 0)
+        {
+            --frames;
+            anyRunning = true;
+        }
+    }
+
+    // The glows lie in the band of the four action buttons, so only that band needs painting.
+    if (anyRunning)
+    {
+        const auto h = (float) getHeight();
+        repaintClipped ({ 0, roundEven (0.10f * h), getWidth(), roundEven (0.17f * h) });
+    }
+}
+
+void BrewlingerAudioProcessorEditor::stepShake()
+{
+    if (shakeFrame < 0)
+        return;
+
+    const float t = juce::jlimit (0.0f, 1.0f, (float) shakeFrame / (float) shakeLength);
+    const float d = std::sin (t * juce::MathConstants<float>::pi);
+    const float swing = (float) getWidth() * shakeColumnSpan * d;
+
+    for (size_t i = 0; i < stepButtons.size(); ++i)
+    {
+        // Neighbours swing in opposite directions; each bobs on its own phase.
+        const float side = (i % 2 == 0) ? 1.0f : -1.0f;
+        const float dy = std::sin ((float) i * shakeBobPhasePerStep + t * juce::MathConstants<float>::twoPi) * shakeBobPixels * d;
+        stepButtons[i]->setTransform (juce::AffineTransform::translation (side * swing, dy));
+    }
+
+    if (++shakeFrame > shakeLength)
+    {
+        for (auto& button : stepButtons)
+            button->setTransform ({});
+        shakeFrame = -1;
+    }
+}
+
+void BrewlingerAudioProcessorEditor::markPlayingStep()
+{
+    const int playing = processor.getCurrentStep();
+    for (size_t i = 0; i < stepButtons.size(); ++i)
+    {
+        auto& button = *stepButtons[i];
+        const bool isPlaying = (int) i == playing;
+        if (button.isCurrentStep != isPlaying)
+        {
+            button.isCurrentStep = isPlaying;
+            button.repaint();
+        }
+
+        // The amount bars do not listen to their parameters; recipes, ROLL and automation show
+        // through this repaint.
+        amountControls[i]->repaint();
+    }
+}
+
+void BrewlingerAudioProcessorEditor::followCaptureState()
+{
+    switch (processor.getCaptureState())
+    {
+        case CaptureState::WaitingForStep1:
+            showCaptureInProgress (EditorTexts::waitingForStep1);
+            break;
+
+        case CaptureState::Capturing:
+            showCaptureInProgress (EditorTexts::capturingOriginalLoop);
+            break;
+
+        case CaptureState::Captured:
+            if (! renderAttempted)
+                renderCapturedBar();
+            break;
+
+        case CaptureState::Previewing:
+            dragPad->setVisible (true);
+            showStatus (EditorTexts::previewing);
+            break;
+
+        case CaptureState::Idle:
+        default:
+            break;
+    }
+}
+
+// The pad offers the last preview, which a capture in progress is about to replace.
+void BrewlingerAudioProcessorEditor::showCaptureInProgress (const char* message)
+{
+    dragPad->setVisible (false);
+    showStatus (message);
+}
+
+// One attempt per stretch of Captured: a failed render stays failed until a command clears
+// renderAttempted, rather than retrying (and blocking the window) on every tick.
+void BrewlingerAudioProcessorEditor::renderCapturedBar()
+{
+    renderAttempted = true;
+    showStatus (EditorTexts::creatingWav);
+    if (! processor.renderRecycledLoop())
+        showStatus (EditorTexts::recycleRenderFailed);
+}
