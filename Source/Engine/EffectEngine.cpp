@@ -236,7 +236,8 @@ EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
     if (reverse.remaining <= 0 || reverse.total <= 0)
         return {};
 
-    const Frame frame { history.left[reverse.readIndex], history.right[reverse.readIndex] };
+    const auto& stored = history.at (reverse.readIndex);
+    const Frame frame { stored.left, stored.right };
     reverse.readIndex = history.wrapBackward (reverse.readIndex);
     const float progress = 1.0f - static_cast<float> (reverse.remaining) / static_cast<float> (reverse.total);
     const float fade = std::min (std::min (12.0f * progress, 12.0f * (1.0f - progress)), 1.0f);
@@ -253,7 +254,8 @@ EffectEngine::VoiceOutput EffectEngine::readStutter() noexcept
     if (index >= history.size())
         index -= history.size();
 
-    const Frame frame { history.left[index], history.right[index] };
+    const auto& stored = history.at (index);
+    const Frame frame { stored.left, stored.right };
     ++stutter.counter;
     if (++stutterSlicePosition == stutter.slice)
         stutterSlicePosition = 0;
@@ -334,7 +336,8 @@ EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
     if (! echoLines.empty())
     {
         const auto readIndex = echoLines.behindWrite (getEchoDelaySamples());
-        tap = { echoLines.left[readIndex], echoLines.right[readIndex] };
+        const auto& stored = echoLines.at (readIndex);
+        tap = { stored.left, stored.right };
     }
 
     modulationAngle += coefficients.modulationIncrement;
@@ -372,7 +375,8 @@ void EffectEngine::applySwingDelay (float& left, float& right) noexcept
         return;
 
     const auto readIndex = swingLines.behindWrite (coefficients.swingDelay);
-    const Frame tap { swingLines.left[readIndex], swingLines.right[readIndex] };
+    const auto& stored = swingLines.at (readIndex);
+    const Frame tap { stored.left, stored.right };
     swingLines.push (left, right);
 
     const float target = isOddStep (step) ? coefficients.swingTarget : 0.0f;

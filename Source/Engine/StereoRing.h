@@ -7,33 +7,39 @@
 namespace brewlinger
 {
 
-// Two equally long circular float buffers that share one write position.
+// A circular buffer of stereo frames with one write position. Left and right sit side by side,
+// so a voice reading both sides touches one cache line instead of two.
 struct StereoRing
 {
-    std::vector<float> left, right;
+    struct Frame
+    {
+        float left = 0.0f;
+        float right = 0.0f;
+    };
+
+    std::vector<Frame> frames;
     std::size_t write = 0;
 
     void allocate (std::size_t length)
     {
-        left.assign (length, 0.0f);
-        right.assign (length, 0.0f);
+        frames.assign (length, Frame {});
         write = 0;
     }
 
     void clear() noexcept
     {
-        std::fill (left.begin(), left.end(), 0.0f);
-        std::fill (right.begin(), right.end(), 0.0f);
+        std::fill (frames.begin(), frames.end(), Frame {});
         write = 0;
     }
 
-    std::size_t size() const noexcept { return left.size(); }
-    bool empty() const noexcept { return left.empty(); }
+    std::size_t size() const noexcept { return frames.size(); }
+    bool empty() const noexcept { return frames.empty(); }
+
+    const Frame& at (std::size_t index) const noexcept { return frames[index]; }
 
     void push (float l, float r) noexcept
     {
-        left[write] = l;
-        right[write] = r;
+        frames[write] = { l, r };
         write = wrapForward (write);
     }
 
