@@ -94,6 +94,32 @@ inline AudioFileContents readAudioFile (const juce::File& file)
     return contents;
 }
 
+// The small lilv host exchanges raw interleaved stereo 32-bit floats.
+inline bool writeInterleaved (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    juce::MemoryBlock data;
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const float sample = audio.getSample (channel, i);
+            data.append (&sample, sizeof sample);
+        }
+    return file.replaceWithData (data.getData(), data.getSize());
+}
+
+inline juce::AudioBuffer<float> readInterleaved (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    const auto* samples = static_cast<const float*> (data.getData());
+    const int frames = (int) (data.getSize() / (2 * sizeof (float)));
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            audio.setSample (channel, i, samples[2 * i + channel]);
+    return audio;
+}
+
 // The first frame at which two stereo buffers differ by more than `tolerance`, or -1.
 inline int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float tolerance = 0.0f)
 {

@@ -9,31 +9,6 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 // One step of a 24-bit sample: the renderer's default output format.
 constexpr float int24Step = 1.0f / 8388607.0f;
-
-bool writeInterleaved (const juce::File& file, const juce::AudioBuffer<float>& audio)
-{
-    juce::MemoryBlock data;
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const float sample = audio.getSample (channel, i);
-            data.append (&sample, sizeof sample);
-        }
-    return file.replaceWithData (data.getData(), data.getSize());
-}
-
-juce::AudioBuffer<float> readInterleaved (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    const auto* samples = static_cast<const float*> (data.getData());
-    const int frames = (int) (data.getSize() / (2 * sizeof (float)));
-    juce::AudioBuffer<float> audio (2, frames);
-    for (int i = 0; i < frames; ++i)
-        for (int channel = 0; channel < 2; ++channel)
-            audio.setSample (channel, i, samples[2 * i + channel]);
-    return audio;
-}
 } // namespace
 
 // A real LV2 host without transport gives the plug-in no position, which is what

@@ -1,23 +1,46 @@
 // brewlinger-lv2host: a minimal LV2 host for the integration tests. It loads one plug-in bundle
-// through lilv, plays a stereo file through the plug-in block by block with no transport
-// information, and writes what comes out.
+// through lilv and drives it the way a host does: block by block with no transport
+// information, parameters through patch messages, presets and saved state through lilv.
 //
 //   brewlinger-lv2host BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32
+//       plays a stereo file through the plug-in and writes what comes out.
+//   brewlinger-lv2host process BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32 [SETTING]...
+//       the same, with settings made before the first block, then prints the host's view of
+//       every parameter.
+//   brewlinger-lv2host describe BUNDLE_DIR
+//       prints the ports, the parameters and the presets as lilv reads them from the bundle.
+//   brewlinger-lv2host presets BUNDLE_DIR
+//       applies every preset in turn to one instance and prints the parameters after each.
+//   brewlinger-lv2host state-roundtrip BUNDLE_DIR [SETTING]...
+//       saves the state of one instance through lilv, as Turtle text, restores it into a fresh
+//       instance and prints that instance's parameters and whether its saved state is the same.
+//
+// SETTING is `--set NAME VALUE` (a patch:Set in plain units), `--get NAME` (a patch:Get) or
+// `--preset LABEL`. Reports are tab-separated lines. The host's view of a parameter starts at
+// the default in the bundle and follows the host's own patch:Set messages and every patch:Set
+// the plug-in sends back, which is all a real host knows of it.
 //
 // Audio files are raw interleaved stereo 32-bit floats, so the host needs no audio library and
 // stays independent of the JUCE build inside the plug-in.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +50,13 @@ namespace
 constexpr int numChannels = 2;
 // Room for every parameter message the plug-in may send back in one block.
 constexpr std::size_t atomOutputCapacity = 1 << 16;
+// Rate, block and length of the silence played after a setting, so the plug-in applies it
+// and reports what it changed.
+constexpr double settleRate = 48000.0;
+constexpr int settleBlockSize = 512;
+constexpr int settleBlocks = 4;
+constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
+constexpr const char* savedStateUri = "urn:brewlinger:lv2host:saved-state";
 
 // The URID map the plug-in requires: a URI's number is its position in the list, from 1.
 class UridMap
@@ -87,20 +117,25 @@ struct HostFeatures
     std::vector<const LV2_Feature*> featureList;
 };
 
-// Storage for one atom port: an empty sequence going in, a sized chunk for what comes out.
+// The URIDs of the messages the host writes and reads.
+struct MessageUrids
+{
+    explicit MessageUrids (UridMap& urids)
+        : sequence (urids.map (LV2_ATOM__Sequence)), chunk (urids.map (LV2_ATOM__Chunk)),
+          object (urids.map (LV2_ATOM__Object)), urid (urids.map (LV2_ATOM__URID)), floatType (urids.map (LV2_ATOM__Float)),
+          patchSet (urids.map (LV2_PATCH__Set)), patchGet (urids.map (LV2_PATCH__Get)),
+          patchProperty (urids.map (LV2_PATCH__property)), patchValue (urids.map (LV2_PATCH__value))
+    {
+    }
+
+    LV2_URID sequence, chunk, object, urid, floatType, patchSet, patchGet, patchProperty, patchValue;
+};
+
+// Storage for one atom port: a sequence of messages going in, a sized chunk for what comes out.
 struct AtomBuffer
 {
     std::vector<uint64_t> storage = std::vector<uint64_t> (atomOutputCapacity / sizeof (uint64_t));
     LV2_Atom* atom() { return reinterpret_cast<LV2_Atom*> (storage.data()); }
-
-    void resetAsEmptySequence (LV2_URID sequenceType)
-    {
-        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (storage.data());
-        sequence->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        sequence->atom.type = sequenceType;
-        sequence->body.unit = 0;
-        sequence->body.pad = 0;
-    }
 
     void resetAsOutputSpace (LV2_URID chunkType)
     {
@@ -112,10 +147,41 @@ struct AtomBuffer
 struct Port
 {
     enum class Kind { audioIn, audioOut, control, atomIn, atomOut, other } kind = Kind::other;
+    std::string symbol;
     float control = 0.0f;
     std::vector<float> audio;
     AtomBuffer atom;
 };
+
+// A patch message waiting for the next block: a Set carries a value, a Get none.
+struct PendingMessage
+{
+    LV2_URID type, property;
+    float value;
+};
+
+struct ParameterInfo
+{
+    std::string name, uri, label;
+    float minimum, maximum, defaultValue;
+    bool writable, readable;
+};
+
+struct PresetInfo
+{
+    std::string uri, label;
+};
+
+template <typename T, void (*release) (T*)>
+struct Releaser
+{
+    void operator() (T* p) const { release (p); }
+};
+using WorldPtr = std::unique_ptr<LilvWorld, Releaser<LilvWorld, lilv_world_free>>;
+using NodePtr = std::unique_ptr<LilvNode, Releaser<LilvNode, lilv_node_free>>;
+using NodesPtr = std::unique_ptr<LilvNodes, Releaser<LilvNodes, lilv_nodes_free>>;
+using InstancePtr = std::unique_ptr<LilvInstance, Releaser<LilvInstance, lilv_instance_free>>;
+using StatePtr = std::unique_ptr<LilvState, Releaser<LilvState, lilv_state_free>>;
 
 std::vector<float> readFloats (const char* path)
 {
@@ -134,10 +200,22 @@ bool writeFloats (const char* path, const std::vector<float>& data)
     return (bool) out;
 }
 
-int fail (const char* message)
+int fail (const std::string& message)
 {
-    std::fprintf (stderr, "brewlinger-lv2host: %s\n", message);
+    std::fprintf (stderr, "brewlinger-lv2host: %s\n", message.c_str());
     return 1;
+}
+
+std::string asString (const LilvNode* node)
+{
+    return node != nullptr ? lilv_node_as_string (node) : "";
+}
+
+// The URI's part after the plug-in's own URI and separator: what JUCE calls the parameter id.
+std::string shortNameOf (const std::string& uri)
+{
+    const auto colon = uri.rfind (':');
+    return colon == std::string::npos ? uri : uri.substr (colon + 1);
 }
 
 // The first plug-in whose bundle is the one we loaded.
@@ -153,14 +231,70 @@ const LilvPlugin* findPluginInBundle (LilvWorld* world, const LilvNode* bundle)
     return nullptr;
 }
 
-Port::Kind kindOf (LilvWorld* world, const LilvPlugin* plugin, const LilvPort* port)
+// One loaded bundle: the lilv world, the plug-in, and what the bundle says about it.
+struct LoadedBundle
 {
-    auto is = [&] (const char* uri) {
-        auto* node = lilv_new_uri (world, uri);
-        const bool result = lilv_port_is_a (plugin, port, node);
-        lilv_node_free (node);
+    explicit LoadedBundle (std::string bundleDir)
+    {
+        if (bundleDir.empty() || bundleDir.back() != '/')
+            bundleDir += '/';
+        NodePtr bundle (lilv_new_file_uri (world.get(), nullptr, bundleDir.c_str()));
+        lilv_world_load_bundle (world.get(), bundle.get());
+        plugin = findPluginInBundle (world.get(), bundle.get());
+    }
+
+    NodePtr uri (const char* text) const { return NodePtr (lilv_new_uri (world.get(), text)); }
+
+    float number (const LilvNode* subject, const char* predicate) const
+    {
+        NodePtr value (lilv_world_get (world.get(), subject, uri (predicate).get(), nullptr));
+        return value != nullptr ? lilv_node_as_float (value.get()) : NAN;
+    }
+
+    std::string label (const LilvNode* subject) const
+    {
+        NodePtr value (lilv_world_get (world.get(), subject, uri (rdfsLabel).get(), nullptr));
+        return asString (value.get());
+    }
+
+    // The parameters a host can write through patch:Set, as lilv reads them from the bundle.
+    std::vector<ParameterInfo> parameters() const
+    {
+        const auto* pluginUri = lilv_plugin_get_uri (plugin);
+        const auto readable = uri (LV2_PATCH__readable);
+        NodesPtr writable (lilv_world_find_nodes (world.get(), pluginUri, uri (LV2_PATCH__writable).get(), nullptr));
+        std::vector<ParameterInfo> result;
+        LILV_FOREACH (nodes, i, writable.get())
+        {
+            const auto* node = lilv_nodes_get (writable.get(), i);
+            const std::string text = asString (node);
+            result.push_back ({ shortNameOf (text), text, label (node), number (node, LV2_CORE__minimum),
+                                number (node, LV2_CORE__maximum), number (node, LV2_CORE__default), true,
+                                lilv_world_ask (world.get(), pluginUri, readable.get(), node) });
+        }
         return result;
-    };
+    }
+
+    std::vector<PresetInfo> presets() const
+    {
+        NodesPtr related (lilv_plugin_get_related (plugin, uri (LV2_PRESETS__Preset).get()));
+        std::vector<PresetInfo> result;
+        LILV_FOREACH (nodes, i, related.get())
+        {
+            const auto* node = lilv_nodes_get (related.get(), i);
+            lilv_world_load_resource (world.get(), node);
+            result.push_back ({ asString (node), label (node) });
+        }
+        return result;
+    }
+
+    WorldPtr world { lilv_world_new() };
+    const LilvPlugin* plugin = nullptr;
+};
+
+Port::Kind kindOf (const LoadedBundle& bundle, const LilvPort* port)
+{
+    auto is = [&] (const char* uri) { return lilv_port_is_a (bundle.plugin, port, bundle.uri (uri).get()); };
     const bool input = is (LV2_CORE__InputPort);
     if (is (LV2_CORE__AudioPort))
         return input ? Port::Kind::audioIn : Port::Kind::audioOut;
@@ -171,17 +305,33 @@ Port::Kind kindOf (LilvWorld* world, const LilvPlugin* plugin, const LilvPort* p
     return Port::Kind::other;
 }
 
-std::vector<Port> describePorts (LilvWorld* world, const LilvPlugin* plugin, int blockSize)
+const char* kindName (Port::Kind kind)
 {
-    const auto numPorts = lilv_plugin_get_num_ports (plugin);
+    switch (kind)
+    {
+        case Port::Kind::audioIn: return "audio-in";
+        case Port::Kind::audioOut: return "audio-out";
+        case Port::Kind::control: return "control";
+        case Port::Kind::atomIn: return "atom-in";
+        case Port::Kind::atomOut: return "atom-out";
+        case Port::Kind::other: break;
+    }
+    return "other";
+}
+
+std::vector<Port> describePorts (const LoadedBundle& bundle, int blockSize)
+{
+    const auto numPorts = lilv_plugin_get_num_ports (bundle.plugin);
     std::vector<float> defaults (numPorts, NAN);
-    lilv_plugin_get_port_ranges_float (plugin, nullptr, nullptr, defaults.data());
+    lilv_plugin_get_port_ranges_float (bundle.plugin, nullptr, nullptr, defaults.data());
 
     std::vector<Port> ports (numPorts);
     for (uint32_t index = 0; index < numPorts; ++index)
     {
         auto& port = ports[index];
-        port.kind = kindOf (world, plugin, lilv_plugin_get_port_by_index (plugin, index));
+        const auto* lilvPort = lilv_plugin_get_port_by_index (bundle.plugin, index);
+        port.kind = kindOf (bundle, lilvPort);
+        port.symbol = asString (lilv_port_get_symbol (bundle.plugin, lilvPort));
         port.control = std::isnan (defaults[index]) ? 0.0f : defaults[index];
         if (port.kind == Port::Kind::audioIn || port.kind == Port::Kind::audioOut)
             port.audio.assign ((std::size_t) blockSize, 0.0f);
@@ -189,101 +339,379 @@ std::vector<Port> describePorts (LilvWorld* world, const LilvPlugin* plugin, int
     return ports;
 }
 
-void connectPorts (LilvInstance* instance, std::vector<Port>& ports)
+// One running instance of the plug-in, with its ports and the host's view of its parameters.
+class HostedInstance
 {
-    for (uint32_t index = 0; index < ports.size(); ++index)
+public:
+    HostedInstance (const LoadedBundle& b, UridMap& u, double sampleRate, int blockSize)
+        : bundle (b), urids (u), messages (u), features (u, blockSize), ports (describePorts (b, blockSize)),
+          instance (lilv_plugin_instantiate (b.plugin, sampleRate, features.featureList.data()))
     {
-        auto& port = ports[index];
-        void* data = nullptr;
-        switch (port.kind)
+        for (const auto& parameter : b.parameters())
         {
-            case Port::Kind::audioIn:
-            case Port::Kind::audioOut: data = port.audio.data(); break;
-            case Port::Kind::control: data = &port.control; break;
-            case Port::Kind::atomIn:
-            case Port::Kind::atomOut: data = port.atom.atom(); break;
-            case Port::Kind::other: break;
+            const auto urid = urids.map (parameter.uri.c_str());
+            names[parameter.name] = urid;
+            known[urid] = parameter.defaultValue;
         }
-        lilv_instance_connect_port (instance, index, data);
+        if (instance == nullptr)
+            return;
+        connectPorts();
+        lilv_instance_activate (instance.get());
     }
+
+    ~HostedInstance()
+    {
+        if (instance != nullptr)
+            lilv_instance_deactivate (instance.get());
+    }
+
+    bool isValid() const { return instance != nullptr; }
+    bool hasParameter (const std::string& name) const { return names.count (name) != 0; }
+
+    void queueSet (const std::string& name, float value)
+    {
+        pending.push_back ({ messages.patchSet, names.at (name), value });
+        known[names.at (name)] = value;
+    }
+
+    void queueGet (const std::string& name) { pending.push_back ({ messages.patchGet, names.at (name), 0.0f }); }
+
+    // Restoring calls into the plug-in outside run(), which LV2 allows while no block runs.
+    bool restore (const LilvState* state)
+    {
+        if (state == nullptr)
+            return false;
+        lilv_state_restore (state, instance.get(), &HostedInstance::setPortValue, this, 0, features.featureList.data());
+        return true;
+    }
+
+    StatePtr save()
+    {
+        return StatePtr (lilv_state_new_from_instance (bundle.plugin, instance.get(), &urids.mapFeatureData, nullptr, nullptr, nullptr,
+                                                       nullptr, &HostedInstance::portValue, this, 0, features.featureList.data()));
+    }
+
+    // Plays interleaved stereo through the plug-in block by block; the queued messages go with
+    // the first block.
+    std::vector<float> process (const std::vector<float>& input, int blockSize)
+    {
+        const std::size_t frames = input.size() / numChannels;
+        std::vector<float> output (frames * numChannels, 0.0f);
+
+        for (std::size_t start = 0; start < frames; start += (std::size_t) blockSize)
+        {
+            const auto n = std::min ((std::size_t) blockSize, frames - start);
+            int audioIn = 0, audioOut = 0;
+            for (auto& port : ports)
+            {
+                if (port.kind == Port::Kind::audioIn && audioIn < numChannels)
+                {
+                    for (std::size_t i = 0; i < n; ++i)
+                        port.audio[i] = input[(start + i) * numChannels + (std::size_t) audioIn];
+                    ++audioIn;
+                }
+                if (port.kind == Port::Kind::atomIn)
+                    writePendingMessages (port.atom);
+                if (port.kind == Port::Kind::atomOut)
+                    port.atom.resetAsOutputSpace (messages.chunk);
+            }
+
+            lilv_instance_run (instance.get(), (uint32_t) n);
+
+            for (auto& port : ports)
+            {
+                if (port.kind == Port::Kind::audioOut && audioOut < numChannels)
+                {
+                    for (std::size_t i = 0; i < n; ++i)
+                        output[(start + i) * numChannels + (std::size_t) audioOut] = port.audio[i];
+                    ++audioOut;
+                }
+                if (port.kind == Port::Kind::atomOut)
+                    readReportedValues (port.atom);
+            }
+        }
+        return output;
+    }
+
+    // Silence long enough for the plug-in to apply what it was sent and report back.
+    void settle()
+    {
+        process (std::vector<float> ((std::size_t) (settleBlocks * settleBlockSize * numChannels), 0.0f), settleBlockSize);
+    }
+
+    void printParameters() const
+    {
+        for (const auto& [name, urid] : names)
+            std::printf ("parameter\t%s\t%.6g\n", name.c_str(), (double) known.at (urid));
+    }
+
+    int unexpectedReports = 0;
+
+private:
+    void connectPorts()
+    {
+        for (uint32_t index = 0; index < ports.size(); ++index)
+        {
+            auto& port = ports[index];
+            void* data = nullptr;
+            switch (port.kind)
+            {
+                case Port::Kind::audioIn:
+                case Port::Kind::audioOut: data = port.audio.data(); break;
+                case Port::Kind::control: data = &port.control; break;
+                case Port::Kind::atomIn:
+                case Port::Kind::atomOut: data = port.atom.atom(); break;
+                case Port::Kind::other: break;
+            }
+            lilv_instance_connect_port (instance.get(), index, data);
+        }
+    }
+
+    void writePendingMessages (AtomBuffer& buffer)
+    {
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &urids.mapFeatureData);
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (buffer.atom()), atomOutputCapacity);
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        for (const auto& message : pending)
+        {
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, message.type);
+            lv2_atom_forge_key (&forge, messages.patchProperty);
+            lv2_atom_forge_urid (&forge, message.property);
+            if (message.type == messages.patchSet)
+            {
+                lv2_atom_forge_key (&forge, messages.patchValue);
+                lv2_atom_forge_float (&forge, message.value);
+            }
+            lv2_atom_forge_pop (&forge, &object);
+        }
+        lv2_atom_forge_pop (&forge, &sequence);
+        pending.clear();
+    }
+
+    // A parameter the plug-in changed itself comes back as a patch:Set; anything else it sends
+    // about a parameter the bundle does not declare is a fault worth counting.
+    void readReportedValues (AtomBuffer& buffer)
+    {
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (buffer.atom());
+        if (sequence->atom.type != messages.sequence)
+            return;
+        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+        {
+            if (event->body.type != messages.object)
+                continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            if (object->body.otype != messages.patchSet)
+                continue;
+            const LV2_Atom* property = nullptr;
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get (object, messages.patchProperty, &property, messages.patchValue, &value, 0);
+            const bool wellFormed = property != nullptr && property->type == messages.urid && value != nullptr
+                                    && value->type == messages.floatType;
+            const auto urid = wellFormed ? reinterpret_cast<const LV2_Atom_URID*> (property)->body : 0;
+            if (! wellFormed || known.count (urid) == 0)
+            {
+                ++unexpectedReports;
+                continue;
+            }
+            known[urid] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+        }
+    }
+
+    Port* portNamed (const char* symbol)
+    {
+        for (auto& port : ports)
+            if (port.symbol == symbol && port.kind == Port::Kind::control)
+                return &port;
+        return nullptr;
+    }
+
+    static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
+    {
+        auto& host = *static_cast<HostedInstance*> (self);
+        auto* port = host.portNamed (symbol);
+        *size = port != nullptr ? sizeof (float) : 0;
+        *type = port != nullptr ? host.messages.floatType : 0;
+        return port != nullptr ? &port->control : nullptr;
+    }
+
+    static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type)
+    {
+        auto& host = *static_cast<HostedInstance*> (self);
+        if (auto* port = host.portNamed (symbol); port != nullptr && size == sizeof (float) && type == host.messages.floatType)
+            std::memcpy (&port->control, value, sizeof (float));
+    }
+
+    const LoadedBundle& bundle;
+    UridMap& urids;
+    MessageUrids messages;
+    HostFeatures features;
+    std::vector<Port> ports;
+    InstancePtr instance;
+    std::map<std::string, LV2_URID> names;
+    std::map<LV2_URID, float> known;
+    std::vector<PendingMessage> pending;
+};
+
+StatePtr presetState (const LoadedBundle& bundle, UridMap& urids, const std::string& label)
+{
+    for (const auto& preset : bundle.presets())
+        if (preset.label == label)
+            return StatePtr (lilv_state_new_from_world (bundle.world.get(), &urids.mapFeatureData, bundle.uri (preset.uri.c_str()).get()));
+    return {};
 }
 
-std::vector<float> processAll (LilvInstance* instance, std::vector<Port>& ports, UridMap& urids,
-                               const std::vector<float>& input, int blockSize)
+// Applies `--set NAME VALUE`, `--get NAME` and `--preset LABEL` in order; the patch messages
+// go with the next block. Returns an error message, or nothing.
+std::string applySettings (const LoadedBundle& bundle, UridMap& urids, HostedInstance& host, int argc, char* argv[], int first)
 {
-    const auto sequenceType = urids.map (LV2_ATOM__Sequence);
-    const auto chunkType = urids.map (LV2_ATOM__Chunk);
-    const std::size_t frames = input.size() / numChannels;
-    std::vector<float> output (frames * numChannels, 0.0f);
-
-    for (std::size_t start = 0; start < frames; start += (std::size_t) blockSize)
+    for (int i = first; i < argc; ++i)
     {
-        const auto n = std::min ((std::size_t) blockSize, frames - start);
-        int audioIn = 0, audioOut = 0;
-        for (auto& port : ports)
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--set" && i + 2 < argc && host.hasParameter (argv[i + 1]))
         {
-            if (port.kind == Port::Kind::audioIn && audioIn < numChannels)
-            {
-                for (std::size_t i = 0; i < n; ++i)
-                    port.audio[i] = input[(start + i) * numChannels + (std::size_t) audioIn];
-                ++audioIn;
-            }
-            if (port.kind == Port::Kind::atomIn)
-                port.atom.resetAsEmptySequence (sequenceType);
-            if (port.kind == Port::Kind::atomOut)
-                port.atom.resetAsOutputSpace (chunkType);
+            host.queueSet (argv[i + 1], (float) std::atof (argv[i + 2]));
+            i += 2;
         }
-
-        lilv_instance_run (instance, (uint32_t) n);
-
-        for (auto& port : ports)
-            if (port.kind == Port::Kind::audioOut && audioOut < numChannels)
-            {
-                for (std::size_t i = 0; i < n; ++i)
-                    output[(start + i) * numChannels + (std::size_t) audioOut] = port.audio[i];
-                ++audioOut;
-            }
+        else if (option == "--get" && hasValue && host.hasParameter (argv[i + 1]))
+            host.queueGet (argv[++i]);
+        else if (option == "--preset" && hasValue)
+        {
+            if (! host.restore (presetState (bundle, urids, argv[++i]).get()))
+                return std::string ("no preset labelled ") + argv[i];
+        }
+        else
+            return "cannot use the setting " + option + (hasValue ? std::string (" ") + argv[i + 1] : std::string());
     }
-    return output;
+    return {};
+}
+
+int describe (const LoadedBundle& bundle)
+{
+    for (const auto& port : describePorts (bundle, 1))
+        std::printf ("port\t%s\t%s\n", kindName (port.kind), port.symbol.c_str());
+    for (const auto& p : bundle.parameters())
+        std::printf ("parameter\t%s\t%s\t%g\t%g\t%g\t%s\n", p.name.c_str(), p.label.c_str(), (double) p.minimum,
+                     (double) p.maximum, (double) p.defaultValue, p.readable ? "readable" : "write-only");
+    for (const auto& preset : bundle.presets())
+        std::printf ("preset\t%s\t%s\n", preset.uri.c_str(), preset.label.c_str());
+    return 0;
+}
+
+int process (const LoadedBundle& bundle, int argc, char* argv[], int first, bool reportParameters)
+{
+    const double sampleRate = std::atof (argv[first + 0]);
+    const int blockSize = std::atoi (argv[first + 1]);
+    if (sampleRate <= 0.0 || blockSize <= 0)
+        return fail ("the sample rate and the block size must be positive");
+
+    const auto input = readFloats (argv[first + 2]);
+    if (input.empty())
+        return fail ("the input holds no audio");
+
+    UridMap urids;
+    HostedInstance host (bundle, urids, sampleRate, blockSize);
+    if (! host.isValid())
+        return fail ("the plug-in refused to instantiate");
+    if (const auto error = applySettings (bundle, urids, host, argc, argv, first + 4); ! error.empty())
+        return fail (error);
+
+    const auto output = host.process (input, blockSize);
+    if (! writeFloats (argv[first + 3], output))
+        return fail ("cannot write the output");
+    if (reportParameters)
+        host.printParameters();
+    return host.unexpectedReports == 0 ? 0 : fail ("the plug-in sent malformed or unknown parameter messages");
+}
+
+int presets (const LoadedBundle& bundle)
+{
+    UridMap urids;
+    HostedInstance host (bundle, urids, settleRate, settleBlockSize);
+    if (! host.isValid())
+        return fail ("the plug-in refused to instantiate");
+    for (const auto& preset : bundle.presets())
+    {
+        if (! host.restore (presetState (bundle, urids, preset.label).get()))
+            return fail ("cannot load the preset " + preset.label);
+        host.settle();
+        std::printf ("preset\t%s\n", preset.label.c_str());
+        host.printParameters();
+    }
+    return host.unexpectedReports == 0 ? 0 : fail ("the plug-in sent malformed or unknown parameter messages");
+}
+
+std::string asTurtle (const LoadedBundle& bundle, UridMap& urids, const LilvState* state)
+{
+    char* text = lilv_state_to_string (bundle.world.get(), &urids.mapFeatureData, &urids.unmapFeatureData, state, savedStateUri, nullptr);
+    std::string result = text != nullptr ? text : "";
+    lilv_free (text);
+    return result;
+}
+
+// Saves one instance's state as a host saves a session, as Turtle text, and restores that text
+// into a second instance that has never seen the settings.
+int stateRoundTrip (const LoadedBundle& bundle, int argc, char* argv[], int first)
+{
+    UridMap urids;
+    HostedInstance original (bundle, urids, settleRate, settleBlockSize);
+    HostedInstance fresh (bundle, urids, settleRate, settleBlockSize);
+    if (! original.isValid() || ! fresh.isValid())
+        return fail ("the plug-in refused to instantiate");
+    if (const auto error = applySettings (bundle, urids, original, argc, argv, first); ! error.empty())
+        return fail (error);
+    original.settle();
+
+    const auto saved = original.save();
+    const auto text = asTurtle (bundle, urids, saved.get());
+    if (text.empty())
+        return fail ("the state could not be saved");
+    const StatePtr reloaded (lilv_state_new_from_string (bundle.world.get(), &urids.mapFeatureData, text.c_str()));
+    if (! fresh.restore (reloaded.get()))
+        return fail ("the saved state could not be read back");
+    fresh.settle();
+
+    const auto savedAgain = fresh.save();
+    std::printf ("state\t%s\n", lilv_state_equals (saved.get(), savedAgain.get()) ? "same" : "different");
+    fresh.printParameters();
+    return original.unexpectedReports + fresh.unexpectedReports == 0 ? 0 : fail ("the plug-in sent malformed or unknown parameter messages");
+}
+
+int usage()
+{
+    return fail ("usage: brewlinger-lv2host BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32\n"
+                 "       brewlinger-lv2host process BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32 [SETTING]...\n"
+                 "       brewlinger-lv2host describe|presets BUNDLE_DIR\n"
+                 "       brewlinger-lv2host state-roundtrip BUNDLE_DIR [SETTING]...\n"
+                 "SETTING: --set NAME VALUE | --get NAME | --preset LABEL");
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 6)
-        return fail ("usage: brewlinger-lv2host BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32");
+    const std::string command = argc > 1 ? argv[1] : "";
+    const bool isSubcommand = command == "process" || command == "describe" || command == "presets" || command == "state-roundtrip";
+    const int bundleArgument = isSubcommand ? 2 : 1;
+    if (argc <= bundleArgument)
+        return usage();
 
-    const std::string bundlePath = std::string (argv[1]) + (std::string (argv[1]).back() == '/' ? "" : "/");
-    const double sampleRate = std::atof (argv[2]);
-    const int blockSize = std::atoi (argv[3]);
-    if (sampleRate <= 0.0 || blockSize <= 0)
-        return fail ("the sample rate and the block size must be positive");
-
-    const auto input = readFloats (argv[4]);
-    if (input.empty())
-        return fail ("the input holds no audio");
-
-    std::unique_ptr<LilvWorld, decltype (&lilv_world_free)> world (lilv_world_new(), &lilv_world_free);
-    std::unique_ptr<LilvNode, decltype (&lilv_node_free)> bundle (lilv_new_file_uri (world.get(), nullptr, bundlePath.c_str()), &lilv_node_free);
-    lilv_world_load_bundle (world.get(), bundle.get());
-
-    const auto* plugin = findPluginInBundle (world.get(), bundle.get());
-    if (plugin == nullptr)
+    const LoadedBundle bundle (argv[bundleArgument]);
+    if (bundle.plugin == nullptr)
         return fail ("no plug-in in the bundle");
 
-    UridMap urids;
-    HostFeatures features (urids, blockSize);
-    auto ports = describePorts (world.get(), plugin, blockSize);
-
-    std::unique_ptr<LilvInstance, decltype (&lilv_instance_free)> instance (
-        lilv_plugin_instantiate (plugin, sampleRate, features.featureList.data()), &lilv_instance_free);
-    if (instance == nullptr)
-        return fail ("the plug-in refused to instantiate");
-
-    connectPorts (instance.get(), ports);
-    lilv_instance_activate (instance.get());
-    const auto output = processAll (instance.get(), ports, urids, input, blockSize);
-    lilv_instance_deactivate (instance.get());
-
-    return writeFloats (argv[5], output) ? 0 : fail ("cannot write the output");
+    if (command == "describe" && argc == 3)
+        return describe (bundle);
+    if (command == "presets" && argc == 3)
+        return presets (bundle);
+    if (command == "state-roundtrip")
+        return stateRoundTrip (bundle, argc, argv, 3);
+    if (command == "process" && argc >= 7)
+        return process (bundle, argc, argv, 3, true);
+    if (! isSubcommand && argc == 6)
+        return process (bundle, argc, argv, 2, false);
+    return usage();
 }
