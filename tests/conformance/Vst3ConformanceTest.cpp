@@ -404,15 +404,20 @@ TEST_F (Vst3Host, EditorOpensResizesAndClosesWhileAudioRuns)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
+
+        // A host shows the editor inside a window of its own.
+        juce::DocumentWindow window ("Brewlinger", juce::Colours::black, 0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
 
         for (auto [w, h] : { std::pair { 800, 600 }, { 1400, 1050 }, { 1000, 750 }, { 640, 480 }, { 2000, 1500 } })
         {
             editor->setSize (w, h);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         }
-        editor->removeFromDesktop();
+        window.clearContentComponent();
+        window.setVisible (false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
     EXPECT_TRUE (audio.firstFault().isEmpty()) << audio.firstFault();
