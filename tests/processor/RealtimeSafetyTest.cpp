@@ -62,7 +62,9 @@ TEST (RealtimeSafety, AudioCallbackNeverAllocates)
     const auto ids = brewlinger::allParameterIds();
     juce::Random random (1234);
 
-    for (int block = 0; block < 600; ++block)
+    juce::Array<juce::File> renderedFiles;
+
+    for (int block = 0; block < 900; ++block)
     {
         // Every parameter changes somewhere in the run; the transport stops and starts again.
         auto* parameter = processor.getParameters()[block % ids.size()];
@@ -73,6 +75,18 @@ TEST (RealtimeSafety, AudioCallbackNeverAllocates)
             playHead.position->setIsPlaying (true);
         if (block == 400)
             processor.setCurrentProgram (22);
+        // Capturing and then playing a prepared bar in place of the input touch the bar
+        // buffers on the audio thread; neither may allocate.
+        if (block == 100)
+            processor.armCapture();
+        if (block == 450)
+        {
+            juce::AudioBuffer<float> bar (2, 20000);
+            fillWithHits (bar, 0, 5000);
+            processor.loadCapturedBar (bar, bar.getNumSamples());
+            if (processor.renderRecycledLoop())
+                renderedFiles.add (processor.getPreviewFile());
+        }
         if (block % 50 == 0)
             processor.requestFastLevelMatch();
 
@@ -85,4 +99,8 @@ TEST (RealtimeSafety, AudioCallbackNeverAllocates)
     }
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
+    EXPECT_EQ (processor.getCaptureState(), CaptureState::Previewing);
+    EXPECT_GE (processor.getPreviewIndex(), 0);
+    for (auto& file : renderedFiles)
+        file.deleteFile();
 }
