@@ -5,6 +5,7 @@
 
 #include "cli/CliTestSupport.h"
 #include "FactoryRecipes.h"
+#include "Parameters.h"
 
 #include <cstdlib>
 #include <map>
@@ -248,6 +249,18 @@ TEST (Lv2Bundle, DeclaresEveryParameterWithLabelRangeAndDefault)
         EXPECT_NEAR (fields[4].getFloatValue(), expected.maximum, valueTolerance);
         EXPECT_NEAR (fields[5].getFloatValue(), expected.defaultValue, valueTolerance);
         EXPECT_EQ (fields[6], "readable");
+    }
+
+    // A host that offers a step's effect names must send the plain value the step expects.
+    std::map<juce::String, std::map<juce::String, float>> offered;
+    for (const auto& fields : reportLines (described.output, "scalepoint"))
+        offered[fields[1]][fields[2]] = fields[3].getFloatValue();
+    for (int step = 1; step <= 16; ++step)
+    {
+        auto& points = offered["step" + juce::String (step)];
+        ASSERT_EQ (points.size(), brewlinger::stepEffectNames.size()) << "step" << step;
+        for (size_t effect = 0; effect < brewlinger::stepEffectNames.size(); ++effect)
+            EXPECT_EQ (points[brewlinger::stepEffectNames[effect]], (float) effect) << "step" << step << " " << brewlinger::stepEffectNames[effect];
     }
 
     juce::StringArray portKinds;

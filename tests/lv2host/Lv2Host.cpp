@@ -56,6 +56,7 @@ constexpr double settleRate = 48000.0;
 constexpr int settleBlockSize = 512;
 constexpr int settleBlocks = 4;
 constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
+constexpr const char* rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 constexpr const char* savedStateUri = "urn:brewlinger:lv2host:saved-state";
 
 // The URID map the plug-in requires: a URI's number is its position in the list, from 1.
@@ -271,6 +272,20 @@ struct LoadedBundle
             result.push_back ({ shortNameOf (text), text, label (node), number (node, LV2_CORE__minimum),
                                 number (node, LV2_CORE__maximum), number (node, LV2_CORE__default), true,
                                 lilv_world_ask (world.get(), pluginUri, readable.get(), node) });
+        }
+        return result;
+    }
+
+    // The labelled values a host may offer for a parameter, as (label, value) in the bundle's order.
+    std::vector<std::pair<std::string, float>> scalePoints (const std::string& parameterUri) const
+    {
+        NodePtr parameter (lilv_new_uri (world.get(), parameterUri.c_str()));
+        NodesPtr points (lilv_world_find_nodes (world.get(), parameter.get(), uri (LV2_CORE__scalePoint).get(), nullptr));
+        std::vector<std::pair<std::string, float>> result;
+        LILV_FOREACH (nodes, i, points.get())
+        {
+            const auto* point = lilv_nodes_get (points.get(), i);
+            result.emplace_back (label (point), number (point, rdfValue));
         }
         return result;
     }
@@ -595,8 +610,12 @@ int describe (const LoadedBundle& bundle)
     for (const auto& port : describePorts (bundle, 1))
         std::printf ("port\t%s\t%s\n", kindName (port.kind), port.symbol.c_str());
     for (const auto& p : bundle.parameters())
+    {
         std::printf ("parameter\t%s\t%s\t%g\t%g\t%g\t%s\n", p.name.c_str(), p.label.c_str(), (double) p.minimum,
                      (double) p.maximum, (double) p.defaultValue, p.readable ? "readable" : "write-only");
+        for (const auto& [label, value] : bundle.scalePoints (p.uri))
+            std::printf ("scalepoint\t%s\t%s\t%g\n", p.name.c_str(), label.c_str(), (double) value);
+    }
     for (const auto& preset : bundle.presets())
         std::printf ("preset\t%s\t%s\n", preset.uri.c_str(), preset.label.c_str());
     return 0;
