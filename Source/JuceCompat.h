@@ -21,6 +21,15 @@ inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
 #endif
 }
 
+inline juce::Font makeFont (const juce::String& typefaceName, float height, int styleFlags)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::Font (juce::FontOptions (typefaceName, height, styleFlags));
+#else
+    return juce::Font (typefaceName, height, styleFlags);
+#endif
+}
+
 // The WAV writer's creation call is the one JUCE 8 reshapes (options and an owning stream);
 // the raw-stream form used here exists in both. The writer deletes the stream only when it was
 // created, so ownership is sorted out here, once.

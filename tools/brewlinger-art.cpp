@@ -12,6 +12,7 @@
 
 #include "BrewlingerLookAndFeel.h"
 #include "EditorLayout.h"
+#include "JuceCompat.h"
 #include "Palette.h"
 #include "Parameters.h"
 
@@ -39,9 +40,8 @@ const juce::Colour heroRed { 0xFFA52F32 };
 
 juce::Font font (float height, bool bold = true, const juce::String& family = {})
 {
-    if (family.isEmpty())
-        return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
-    return juce::Font (family, height, bold ? juce::Font::bold : juce::Font::plain);
+    const int style = bold ? juce::Font::bold : juce::Font::plain;
+    return family.isEmpty() ? brewlinger::compat::makeFont (height, style) : brewlinger::compat::makeFont (family, height, style);
 }
 
 // The first of the given families that the system has, else the default sans-serif.
