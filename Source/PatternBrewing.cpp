@@ -112,15 +112,7 @@ void BrewlingerAudioProcessor::applyFactoryRecipe (int index)
 
 void BrewlingerAudioProcessor::storePreviousVariation()
 {
-    auto& tree = parameters;
-    for (size_t i = 0; i < macroParameterIds.size(); ++i)
-        previousVariation.macros[i] = tree.getRawParameterValue (macroParameterIds[i])->load();
-
-    for (int step = 0; step < numSteps; ++step)
-    {
-        previousVariation.steps[(size_t) step] = (int) tree.getRawParameterValue (stepParameterId (step))->load();
-        previousVariation.amounts[(size_t) step] = tree.getRawParameterValue (amountParameterId (step))->load();
-    }
+    previousVariation = readCurrentSound();
 
     // The audio thread only reads sourceBar while previewing, so copying it needs no hand-over.
     const auto& sourceBar = activeSourceBar();
@@ -131,8 +123,6 @@ void BrewlingerAudioProcessor::storePreviousVariation()
     if (previousVariation.hasAudio)
         for (int channel = 0; channel < 2; ++channel)
             previousSourceBar.copyFrom (channel, 0, sourceBar, channel, 0, audioLength);
-
-    previousVariation.exists = true;
 }
 
 void BrewlingerAudioProcessor::armReseqRecipe (int reseqRecipe)
@@ -183,6 +173,18 @@ juce::Random& BrewlingerAudioProcessor::patternRandom() noexcept
 
     thread_local juce::Random messageThreadRandom;
     return messageThreadRandom;
+}
+
+// The sound as the pattern operations keep it: plain macro values, truncated steps, amounts.
+PreviousVariation BrewlingerAudioProcessor::readCurrentSound() const
+{
+    PreviousVariation sound;
+    for (size_t i = 0; i < macroValues.size(); ++i)
+        sound.macros[i] = macroValues[i]->load();
+    sound.steps = readStepValues();
+    sound.amounts = readAmountValues();
+    sound.exists = true;
+    return sound;
 }
 
 std::array<int, numSteps> BrewlingerAudioProcessor::readStepValues() const
@@ -354,12 +356,7 @@ bool BrewlingerAudioProcessor::restorePreviousVariation()
 // PREVIOUS swaps the current sound, and while previewing its bar, with the stored variation.
 void BrewlingerAudioProcessor::exchangeWithPreviousVariation()
 {
-    PreviousVariation current;
-    for (size_t i = 0; i < macroValues.size(); ++i)
-        current.macros[i] = macroValues[i]->load();
-    current.steps = readStepValues();
-    current.amounts = readAmountValues();
-    current.exists = true;
+    auto current = readCurrentSound();
 
     const auto stored = previousVariation;
     for (size_t i = 0; i < macroParameterIds.size(); ++i)

@@ -149,6 +149,7 @@ private:
     void takePreviewSnapshot() noexcept;
 
     juce::Random& patternRandom() noexcept;
+    brewlinger::PreviousVariation readCurrentSound() const;
     std::array<int, brewlinger::numSteps> readStepValues() const;
     std::array<float, brewlinger::numSteps> readAmountValues() const;
     void writeSteps (const std::array<int, brewlinger::numSteps>& steps);
