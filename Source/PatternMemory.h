@@ -8,13 +8,19 @@
 namespace brewlinger
 {
 
-// The sound before the last pattern change: one slot, not a history. The bar that went with
-// it lives in the processor's previousSourceBar.
-struct PreviousVariation
+// Every value the pattern operations read and write: the ten macros in host order, the sixteen
+// step effects and their amounts.
+struct PatternSound
 {
     std::array<float, 10> macros {};
     std::array<int, numSteps> steps {};
     std::array<float, numSteps> amounts {};
+};
+
+// The sound before the last pattern change: one slot, not a history. The bar that went with
+// it lives in the loop recorder's previous bar.
+struct PreviousVariation : PatternSound
+{
     bool exists = false;
     bool hasAudio = false;
     int audioLength = 0;

@@ -51,6 +51,12 @@ void setTextButtonColours (juce::TextButton& button, juce::Colour face, juce::Co
 }
 } // namespace
 
+// Defined beside the editor, so the processor's own sources never include an editor header.
+juce::AudioProcessorEditor* BrewlingerAudioProcessor::createEditor()
+{
+    return new BrewlingerAudioProcessorEditor (*this);
+}
+
 BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p), chooserLauncher (std::make_unique<NativeFileChooserLauncher>())
 {

@@ -1,16 +1,16 @@
 #include "PluginProcessor.h"
 
 #include "FactoryRecipes.h"
-#include "PluginEditor.h"
+#include "LoopLevelling.h"
+#include "PresetFiles.h"
+#include "RecycleRenderer.h"
 
 using namespace brewlinger;
 
 namespace
 {
 constexpr const char* stateTreeType = "BREWLINGER_STATE";
-constexpr double barBufferSeconds = 10.0;
 constexpr float outputLimit = 0.98f;
-constexpr float defaultTempo = 120.0f;
 } // namespace
 
 BrewlingerAudioProcessor::BrewlingerAudioProcessor()
@@ -19,25 +19,9 @@ BrewlingerAudioProcessor::BrewlingerAudioProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateTreeType, createParameterLayout())
 {
-    cacheParameterPointers();
 }
 
 BrewlingerAudioProcessor::~BrewlingerAudioProcessor() = default;
-
-void BrewlingerAudioProcessor::cacheParameterPointers()
-{
-    for (size_t i = 0; i < macroValues.size(); ++i)
-        macroValues[i] = parameters.getRawParameterValue (macroParameterIds[i]);
-
-    for (int step = 0; step < numSteps; ++step)
-    {
-        stepValues[(size_t) step] = parameters.getRawParameterValue (stepParameterId (step));
-        amountValues[(size_t) step] = parameters.getRawParameterValue (amountParameterId (step));
-    }
-
-    for (auto* group : { macroValues.data(), stepValues.data(), amountValues.data() })
-        jassertquiet (group[0] != nullptr);
-}
 
 bool BrewlingerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -50,51 +34,24 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     engine.prepare (newSampleRate);
     sampleRate = newSampleRate;
-
-    const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
-    for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
-    {
-        if (bar->getNumChannels() != 2 || bar->getNumSamples() != barCapacity)
-            bar->setSize (2, barCapacity);
-        bar->clear();
-    }
-
-    previewFile = juce::File();
-    previewSource.store (0, std::memory_order_release);
-    captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
-    capturedLength.store (0, std::memory_order_release);
-    lastStep = -1;
-    previewIndex = -1;
-    restartPreviewRequested.store (false, std::memory_order_relaxed);
-    forgetLastStepRequested.store (false, std::memory_order_relaxed);
+    recorder.prepare (newSampleRate);
     wasPlaying = false;
-    previousVariation = {};
+    brewer.keepAsPrevious ({});
     levelMatcher.reset();
     recipeLoaded.store (false, std::memory_order_relaxed);
 }
 
 //==============================================================================
-EngineParameters BrewlingerAudioProcessor::readParameterSnapshot() const noexcept
+juce::Optional<juce::AudioPlayHead::PositionInfo> BrewlingerAudioProcessor::readPlayHead() const
 {
-    EngineParameters snapshot;
-
-    for (size_t i = 0; i < macroValues.size(); ++i)
-        snapshot.*engineMacroFields[i] = macroValues[i]->load (std::memory_order_relaxed);
-
-    for (size_t step = 0; step < (size_t) numSteps; ++step)
-    {
-        snapshot.steps[step] = (int) stepValues[step]->load (std::memory_order_relaxed);
-        snapshot.amounts[step] = amountValues[step]->load (std::memory_order_relaxed);
-    }
-
-    snapshot.tempo = defaultTempo;
-    snapshot.playing = true;
-    return snapshot;
+    if (auto* hostPlayHead = getPlayHead())
+        return hostPlayHead->getPosition();
+    return {};
 }
 
 EngineParameters BrewlingerAudioProcessor::readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept
 {
-    auto snapshot = readParameterSnapshot();
+    auto snapshot = parameterStore.readSnapshot();
     if (position.hasValue())
     {
         if (auto bpm = position->getBpm())
@@ -110,7 +67,7 @@ void BrewlingerAudioProcessor::followTransport (bool isPlaying) noexcept
     if (! isPlaying && wasPlaying)
     {
         engine.reset();
-        previewIndex = -1;
+        recorder.transportStopped();
     }
     wasPlaying = isPlaying;
 }
@@ -118,28 +75,15 @@ void BrewlingerAudioProcessor::followTransport (bool isPlaying) noexcept
 void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-
-    // Lets the message thread wait for a block that may have seen an old capture state.
-    struct BlockInFlight
-    {
-        explicit BlockInFlight (BrewlingerAudioProcessor& p) : processor (p) { processor.audioBlocksStarted.fetch_add (1, std::memory_order_seq_cst); }
-        ~BlockInFlight() { processor.audioBlocksFinished.fetch_add (1, std::memory_order_seq_cst); }
-        BrewlingerAudioProcessor& processor;
-    } blockInFlight (*this);
+    const LoopRecorder::BlockScope recorderBlock (recorder);
 
     if (buffer.getNumChannels() < 2)
         return;
 
-    consumeAudioThreadRequests();
-    takePreviewSnapshot();
-
     if (patternChanged.exchange (false, std::memory_order_acq_rel))
         engine.reset();
 
-    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
-    if (auto* hostPlayHead = getPlayHead())
-        position = hostPlayHead->getPosition();
-
+    const auto position = readPlayHead();
     const auto snapshot = readParameters (position);
     tempo.store (snapshot.tempo, std::memory_order_relaxed);
 
@@ -170,19 +114,16 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
     {
         const float inL = left[i];
         const float inR = right[i];
-        const auto state = (CaptureState) captureState.load (std::memory_order_acquire);
+        const auto state = recorder.sampleState();
 
         float l = inL, r = inR;
-        replaceWithPreview (state, isPlaying, l, r);
+        recorder.replaceWithPreview (state, isPlaying, l, r);
         sumIn += (double) (l * l + r * r) * 0.5;
 
         engine.processSample (l, r);
         sumOut += (double) (l * l + r * r) * 0.5;
 
-        const int step = engine.getReportedStep();
-        startPreviewAtBarStart (state, isPlaying, step);
-        captureSample (step, inL, inR);
-        lastStep = step;
+        recorder.followStep (state, isPlaying, engine.getReportedStep(), inL, inR);
 
         left[i] = l;
         right[i] = r;
@@ -203,19 +144,6 @@ void BrewlingerAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffe
 }
 
 //==============================================================================
-void BrewlingerAudioProcessor::setParameterValue (const juce::String& parameterId, float plainValue)
-{
-    auto* parameter = parameters.getParameter (parameterId);
-    if (parameter == nullptr)
-        return;
-
-    const auto& range = parameter->getNormalisableRange();
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
-    parameter->endChangeGesture();
-}
-
-//==============================================================================
 int BrewlingerAudioProcessor::getNumPrograms()
 {
     return numFactoryRecipes;
@@ -226,9 +154,231 @@ const juce::String BrewlingerAudioProcessor::getProgramName (int index)
     return isValidRecipeIndex (index) ? juce::String (factoryRecipes()[(size_t) index].name) : juce::String();
 }
 
-juce::AudioProcessorEditor* BrewlingerAudioProcessor::createEditor()
+void BrewlingerAudioProcessor::setCurrentProgram (int index)
 {
-    return new BrewlingerAudioProcessorEditor (*this);
+    applyFactoryRecipe (index);
+}
+
+//==============================================================================
+void BrewlingerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeStateBlob (parameters, destData);
+}
+
+void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = readStateBlob (data, sizeInBytes))
+        restoreState (*xml);
+}
+
+bool BrewlingerAudioProcessor::savePresetFile (const juce::File& file)
+{
+    return writePresetFile (parameters, file);
+}
+
+bool BrewlingerAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    auto xml = readPresetFile (file);
+    return xml != nullptr && restoreState (*xml);
+}
+
+bool BrewlingerAudioProcessor::restoreState (juce::XmlElement& xml)
+{
+    if (! brewlinger::restoreState (parameters, xml))
+        return false;
+
+    brewer.forgetMemory();
+    announceNewSound();
+    return true;
+}
+
+void BrewlingerAudioProcessor::announceNewSound() noexcept
+{
+    requestEngineReset();
+    requestFastLevelMatch();
+}
+
+//==============================================================================
+void BrewlingerAudioProcessor::applyFactoryRecipe (int index)
+{
+    if (! isValidRecipeIndex (index))
+        return;
+
+    if (index != getCurrentProgram())
+        storePreviousVariation();
+
+    brewer.applyRecipe (index);
+    announceNewSound();
+
+    // Hosts swallow the parameter notifications made inside their own program change; this
+    // tells them to read every value again.
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+
+    if (isReseqRecipe (index))
+        armReseqRecipe (index - firstReseqRecipe);
+}
+
+void BrewlingerAudioProcessor::armReseqRecipe (int reseqRecipe)
+{
+    brewer.requestRebuildForRecipe (reseqRecipe);
+    recorder.restartPreview();
+
+    // While previewing, the bar already captured is rebuilt instead of waiting for a new one.
+    if (getCaptureState() == CaptureState::Previewing && getCapturedLength() >= minimumRenderLength)
+        requestRenderOfCapturedBar();
+    else
+        recorder.armFromNextSample (recorder.barLength (getTempo()));
+}
+
+// Asks the editor's timer to render the bar already captured again, with the current request.
+void BrewlingerAudioProcessor::requestRenderOfCapturedBar()
+{
+    requestEngineReset();
+    recorder.recaptureForRender();
+}
+
+void BrewlingerAudioProcessor::rollMusicalPattern()
+{
+    storePreviousVariation();
+    brewer.roll();
+    requestEngineReset();
+}
+
+bool BrewlingerAudioProcessor::flipPattern()
+{
+    return editPattern (&PatternBrewer::flip);
+}
+
+bool BrewlingerAudioProcessor::shufflePattern()
+{
+    return editPattern (&PatternBrewer::shuffle);
+}
+
+bool BrewlingerAudioProcessor::editPattern (void (PatternBrewer::*edit)())
+{
+    if (! recorder.isPrepared())
+        return false;
+
+    storePreviousVariation();
+    (brewer.*edit)();
+    requestEngineReset();
+    return refreshAfterPatternEdit();
+}
+
+bool BrewlingerAudioProcessor::refreshAfterPatternEdit()
+{
+    brewer.requestPlainCopy();
+
+    const auto state = getCaptureState();
+    if (state == CaptureState::Previewing)
+        refreshPreviewFile();
+    else if (state == CaptureState::Captured && recorder.hasCompleteCapture())
+        requestRenderOfCapturedBar();
+    else
+        armCapture();
+
+    return true;
+}
+
+// PREVIOUS swaps the current sound, and while previewing its bar, with the stored variation.
+bool BrewlingerAudioProcessor::restorePreviousVariation()
+{
+    const auto state = getCaptureState();
+    if (! brewer.hasPrevious() || (state != CaptureState::Idle && state != CaptureState::Previewing))
+        return false;
+
+    const auto stored = brewer.getPreviousVariation();
+    auto replaced = brewer.exchangeWithPrevious();
+    if (state == CaptureState::Previewing)
+    {
+        replaced.audioLength = recorder.exchangeWithPreviousBar (stored.hasAudio, stored.audioLength);
+        replaced.hasAudio = replaced.audioLength > 0;
+    }
+    brewer.keepAsPrevious (replaced);
+    requestEngineReset();
+
+    if (state != CaptureState::Previewing)
+        return refreshAfterPatternEdit();
+
+    refreshPreviewFile();
+    return true;
+}
+
+bool BrewlingerAudioProcessor::recyclePattern()
+{
+    if (! recorder.isPrepared())
+        return false;
+
+    storePreviousVariation();
+    const auto state = getCaptureState();
+    brewer.requestRecycle (state == CaptureState::Previewing);
+
+    if (state == CaptureState::Previewing || (state == CaptureState::Captured && recorder.hasCompleteCapture()))
+        requestRenderOfCapturedBar();
+    else
+        armCapture();
+
+    return true;
+}
+
+//==============================================================================
+EngineParameters BrewlingerAudioProcessor::currentSound() const noexcept
+{
+    auto sound = parameterStore.readSnapshot();
+    sound.tempo = getTempo();
+    sound.playing = true;
+    return sound;
+}
+
+bool BrewlingerAudioProcessor::renderRecycledLoop()
+{
+    const auto state = getCaptureState();
+    if (state == CaptureState::Previewing)
+        return getPreviewFile() != juce::File() && getPreviewFile().existsAsFile();
+
+    const int n = recorder.getReadableLength();
+    if (state != CaptureState::Captured || n < minimumRenderLength)
+        return false;
+
+    // In Captured the audio thread neither writes the capture nor plays a source bar.
+    auto request = brewer.getReseqRequest();
+    prepareRecycledBar (recorder.getCaptureBuffer(), n, sampleRate, request, recorder.getSpareSourceBar());
+    brewer.setReseqRequest (request);
+    recorder.publishSpareSourceBar (n);
+
+    const auto file = createPreviewFile();
+    if (! writeRecycledWav (file))
+        return false;
+
+    requestEngineReset();
+    recorder.startPreviewing (file);
+    return true;
+}
+
+bool BrewlingerAudioProcessor::renderEffectedLoop (juce::AudioBuffer<float>& buffer)
+{
+    return renderEffectedBar (getSourceBar(), getCapturedLength(), currentSound(), sampleRate, buffer);
+}
+
+void BrewlingerAudioProcessor::normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept
+{
+    brewlinger::normaliseLoop (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                               juce::jmin (buffer.getNumSamples(), count));
+}
+
+bool BrewlingerAudioProcessor::refreshPreviewFile()
+{
+    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (getPreviewFile());
+}
+
+bool BrewlingerAudioProcessor::writeRecycledWav (const juce::File& file)
+{
+    return brewlinger::writeRecycledWav (file, getSourceBar(), getCapturedLength(), currentSound(), sampleRate);
+}
+
+bool BrewlingerAudioProcessor::exportRecycledWav (const juce::File& file)
+{
+    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (file);
 }
 
 //==============================================================================

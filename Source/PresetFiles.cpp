@@ -1,4 +1,7 @@
-#include "PluginProcessor.h"
+#include "PresetFiles.h"
+
+namespace brewlinger
+{
 
 namespace
 {
@@ -41,53 +44,41 @@ void addMissingParameters (juce::XmlElement& state, const juce::ValueTree& curre
 }
 } // namespace
 
-//==============================================================================
-// The host blob is the parameter tree as XML inside JUCE's binary wrapper.
-void BrewlingerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+void writeStateBlob (juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& destination)
 {
-    const auto state = parameters.copyState();
-    if (auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    if (auto xml = tree.copyState().createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        replaceStateFromXml (*xml);
+        return nullptr;
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
 }
 
-bool BrewlingerAudioProcessor::replaceStateFromXml (juce::XmlElement& xml)
+bool restoreState (juce::AudioProcessorValueTreeState& tree, juce::XmlElement& stored)
 {
-    if (! xml.hasTagName (parameters.state.getType()))
+    if (! stored.hasTagName (tree.state.getType()))
         return false;
 
-    dropNonNumericValues (xml);
-    addMissingParameters (xml, parameters.copyState());
-    parameters.replaceState (juce::ValueTree::fromXml (xml));
-
-    forgetRecipeMemory();
-    announceNewSound();
+    dropNonNumericValues (stored);
+    addMissingParameters (stored, tree.copyState());
+    tree.replaceState (juce::ValueTree::fromXml (stored));
     return true;
 }
 
-//==============================================================================
-// Preset files hold the same tree as plain XML text. XmlElement::writeTo writes through a
-// temporary file beside the target, so a failed save never leaves a truncated preset behind.
-bool BrewlingerAudioProcessor::savePresetFile (const juce::File& file)
+bool writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file)
 {
-    const auto state = parameters.copyState();
-    auto xml = state.createXml();
+    auto xml = tree.copyState().createXml();
     return xml != nullptr && xml->writeTo (file);
 }
 
-bool BrewlingerAudioProcessor::loadPresetFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
     if (! file.existsAsFile())
-        return false;
-
-    auto xml = juce::XmlDocument::parse (file);
-    return xml != nullptr && replaceStateFromXml (*xml);
+        return nullptr;
+    return juce::XmlDocument::parse (file);
 }
+
+} // namespace brewlinger

@@ -1,0 +1,289 @@
+#include "LoopRecorder.h"
+
+#include "Engine/EngineParameters.h"
+#include "LoopLevelling.h"
+
+#include <cmath>
+#include <thread>
+
+namespace brewlinger
+{
+
+namespace
+{
+constexpr double barBufferSeconds = 10.0;
+constexpr double beatsPerBar = 4.0;
+constexpr int minimumRebuildLength = 16;
+// A stuck or vanished audio thread must never hang the interface.
+constexpr int maxHandOverWaitMs = 500;
+
+void copyBar (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, int length)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        destination.copyFrom (channel, 0, source, channel, 0, length);
+}
+} // namespace
+
+void LoopRecorder::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
+    for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
+    {
+        if (bar->getNumChannels() != 2 || bar->getNumSamples() != barCapacity)
+            bar->setSize (2, barCapacity);
+        bar->clear();
+    }
+
+    forgetPreviewFile();
+    previewSource.store (0, std::memory_order_release);
+    captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
+    capturedLength.store (0, std::memory_order_release);
+    lastStep = -1;
+    previewIndex = -1;
+    restartPreviewRequested.store (false, std::memory_order_relaxed);
+    forgetLastStepRequested.store (false, std::memory_order_relaxed);
+}
+
+//==============================================================================
+LoopRecorder::BlockScope::BlockScope (LoopRecorder& r) noexcept : recorder (r)
+{
+    recorder.audioBlocksStarted.fetch_add (1, std::memory_order_seq_cst);
+    recorder.consumeRequests();
+    recorder.takePreviewSnapshot();
+}
+
+LoopRecorder::BlockScope::~BlockScope()
+{
+    recorder.audioBlocksFinished.fetch_add (1, std::memory_order_seq_cst);
+}
+
+void LoopRecorder::consumeRequests() noexcept
+{
+    if (restartPreviewRequested.exchange (false, std::memory_order_acq_rel))
+        previewIndex = -1;
+    if (forgetLastStepRequested.exchange (false, std::memory_order_acq_rel))
+        lastStep = -1;
+}
+
+void LoopRecorder::takePreviewSnapshot() noexcept
+{
+    const auto source = previewSource.load (std::memory_order_acquire);
+    blockPreviewBar = &sourceBars[(size_t) (source >> 32)];
+    blockPreviewLength = juce::jmin (blockPreviewBar->getNumSamples(), (int) (source & 0xFFFFFFFFu));
+}
+
+// While previewing, the prepared bar replaces the input, looping from the turn to step 1.
+void LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept
+{
+    if (state != CaptureState::Previewing || ! isPlaying)
+    {
+        previewIndex = -1;
+        return;
+    }
+
+    if (previewIndex < 0 || blockPreviewLength <= 0)
+        return;
+
+    const int index = previewIndex % blockPreviewLength;
+    left = blockPreviewBar->getSample (0, index);
+    right = blockPreviewBar->getSample (1, index);
+    previewIndex = (previewIndex + 1) % blockPreviewLength;
+}
+
+void LoopRecorder::followStep (CaptureState state, bool isPlaying, int step, float inL, float inR) noexcept
+{
+    if (state == CaptureState::Previewing && isPlaying && step == 0 && lastStep != 0 && previewIndex < 0)
+        previewIndex = 0;
+
+    captureSample (step, inL, inR);
+    lastStep = step;
+}
+
+// Records the unprocessed input from the first sample of step 1 until one bar is complete. The
+// audio thread only ever moves the state forwards with compare-and-swap, so a message-thread
+// change made meanwhile always wins.
+void LoopRecorder::captureSample (int step, float inL, float inR) noexcept
+{
+    if (step == 0 && lastStep != 0)
+    {
+        auto waiting = (int) CaptureState::WaitingForStep1;
+        if (captureState.load (std::memory_order_acquire) == waiting)
+        {
+            capturedLength.store (0, std::memory_order_release);
+            captureState.compare_exchange_strong (waiting, (int) CaptureState::Capturing, std::memory_order_acq_rel);
+        }
+    }
+
+    if (captureState.load (std::memory_order_acquire) != (int) CaptureState::Capturing)
+        return;
+
+    const int k = capturedLength.load (std::memory_order_acquire);
+    const int target = captureTarget.load (std::memory_order_acquire);
+
+    if (k < target && k < captureBuffer.getNumSamples())
+    {
+        captureBuffer.setSample (0, k, inL);
+        captureBuffer.setSample (1, k, inR);
+        capturedLength.store (k + 1, std::memory_order_release);
+    }
+
+    if (k + 1 >= target)
+    {
+        auto capturing = (int) CaptureState::Capturing;
+        captureState.compare_exchange_strong (capturing, (int) CaptureState::Captured, std::memory_order_acq_rel);
+    }
+}
+
+//==============================================================================
+int LoopRecorder::barLength (float tempo) const noexcept
+{
+    const double barTempo = juce::jlimit ((double) minTempo, (double) maxTempo, (double) tempo);
+    const auto bar = (int) std::nearbyint (sampleRate * 60.0 / barTempo * beatsPerBar);
+    return bar < 1 ? 1 : juce::jmin (getCapacity(), bar);
+}
+
+bool LoopRecorder::hasCompleteCapture() const noexcept
+{
+    const int length = getCapturedLength();
+    return length >= minimumRebuildLength && length >= getTarget();
+}
+
+const juce::AudioBuffer<float>& LoopRecorder::getSourceBar() const noexcept
+{
+    return sourceBars[(size_t) (previewSource.load (std::memory_order_acquire) >> 32)];
+}
+
+//==============================================================================
+// Blocks run one at a time, so at most one can be in flight.
+void LoopRecorder::waitForAudioBlockInFlight() const
+{
+    const auto finished = audioBlocksFinished.load (std::memory_order_seq_cst);
+    if (audioBlocksStarted.load (std::memory_order_seq_cst) == finished)
+        return;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) maxHandOverWaitMs;
+    while (audioBlocksFinished.load (std::memory_order_seq_cst) == finished
+           && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+}
+
+void LoopRecorder::stop()
+{
+    captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
+    restartPreview();
+    waitForAudioBlockInFlight();
+}
+
+void LoopRecorder::arm (int target)
+{
+    stop();
+    forgetPreviewFile();
+    captureTarget.store (target, std::memory_order_release);
+    capturedLength.store (0, std::memory_order_release);
+    captureState.store ((int) CaptureState::WaitingForStep1, std::memory_order_seq_cst);
+}
+
+void LoopRecorder::armFromNextSample (int target)
+{
+    stop();
+    captureBuffer.clear();
+    captureTarget.store (target, std::memory_order_release);
+    capturedLength.store (0, std::memory_order_release);
+    forgetPreviewFile();
+    captureState.store ((int) CaptureState::WaitingForStep1, std::memory_order_seq_cst);
+    // Set after the state, so the capture may begin on the very next sample in step 1.
+    forgetLastStepRequested.store (true, std::memory_order_release);
+}
+
+bool LoopRecorder::loadBar (const juce::AudioBuffer<float>& bar, int numSamples)
+{
+    const int length = juce::jmin (numSamples, bar.getNumSamples(), getCapacity());
+    if (length < 1 || bar.getNumChannels() < 1)
+        return false;
+
+    stop();
+    captureBuffer.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        captureBuffer.copyFrom (channel, 0, bar, juce::jmin (channel, bar.getNumChannels() - 1), 0, length);
+
+    forgetPreviewFile();
+    captureTarget.store (length, std::memory_order_release);
+    capturedLength.store (length, std::memory_order_release);
+    captureState.store ((int) CaptureState::Captured, std::memory_order_seq_cst);
+    return true;
+}
+
+void LoopRecorder::recaptureForRender()
+{
+    captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
+    forgetPreviewFile();
+    restartPreview();
+    captureState.store ((int) CaptureState::Captured, std::memory_order_seq_cst);
+    waitForAudioBlockInFlight();
+}
+
+//==============================================================================
+juce::AudioBuffer<float>& LoopRecorder::getSpareSourceBar() noexcept
+{
+    return sourceBars[1 - (size_t) (previewSource.load (std::memory_order_acquire) >> 32)];
+}
+
+void LoopRecorder::publishSpareSourceBar (int length)
+{
+    const auto spareIndex = (juce::uint64) (1 - (previewSource.load (std::memory_order_acquire) >> 32));
+    previewSource.store (spareIndex << 32 | (juce::uint64) juce::jmax (0, length), std::memory_order_seq_cst);
+    // The bar just retired may be written next: no block may still be playing it.
+    waitForAudioBlockInFlight();
+}
+
+void LoopRecorder::startPreviewing (const juce::File& file)
+{
+    previewFile = file;
+    captureState.store ((int) CaptureState::Previewing, std::memory_order_seq_cst);
+}
+
+// The audio thread only reads the source bar while previewing, so copying it needs no hand-over.
+int LoopRecorder::keepPlayingBarAsPrevious()
+{
+    const auto& playing = getSourceBar();
+    const int length = juce::jmin (playing.getNumSamples(), getCapturedLength());
+    if (getState() != CaptureState::Previewing || length <= 0)
+        return 0;
+
+    copyBar (previousSourceBar, playing, length);
+    return length;
+}
+
+// The new bar goes into the spare buffer and is published whole; the bar that was playing then
+// becomes the stored one.
+int LoopRecorder::exchangeWithPreviousBar (bool storedHasAudio, int storedLength)
+{
+    const auto& playing = getSourceBar();
+    const int playingLength = juce::jmin (playing.getNumSamples(), getCapturedLength());
+    auto& next = getSpareSourceBar();
+    next.clear();
+
+    int length = 0;
+    if (storedHasAudio)
+    {
+        length = juce::jmin (next.getNumSamples(), storedLength);
+        copyBar (next, previousSourceBar, length);
+    }
+    else
+    {
+        length = getReadableLength();
+        copyBar (next, captureBuffer, length);
+        normaliseLoop (next.getArrayOfWritePointers(), next.getNumChannels(), length);
+    }
+
+    capturedLength.exchange (length, std::memory_order_acq_rel);
+    publishSpareSourceBar (length);
+
+    if (playingLength > 0)
+        copyBar (previousSourceBar, playing, playingLength);
+    return juce::jmax (0, playingLength);
+}
+
+} // namespace brewlinger

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+
+// The capture state machine shared by the audio and message threads.
+enum class CaptureState : int
+{
+    Idle = 0,
+    WaitingForStep1 = 1,
+    Capturing = 2,
+    Captured = 3,
+    Previewing = 4
+};
+
+namespace brewlinger
+{
+
+// Records one bar of the input from the turn to step 1, and plays the prepared bar in place of
+// the input while previewing. It owns the three bar buffers (the capture, the double-buffered
+// source bar and the bar of the previous variation), the capture state, the preview position
+// and the preview file that goes with the prepared bar.
+//
+// Thread contract:
+// - Audio thread: BlockScope around every block, then per sample sampleState(),
+//   replaceWithPreview() and followStep(); transportStopped().
+// - Message thread: everything else (prepare included, as hosts call it between blocks).
+// - Hand-over: the audio thread writes the capture buffer only while Capturing and reads the
+//   active source bar only while Previewing, and only ever moves the state forwards with
+//   compare-and-swap. The message thread first moves the state elsewhere, then waits (bounded)
+//   for the block in flight to finish before it clears or replaces a buffer, so no block
+//   captures into or plays a torn bar. The spare source bar and the previous bar are the message
+//   thread's alone. previewIndex and lastStep belong to the audio thread; the message thread asks
+//   for their reset through flags consumed at the next block start.
+class LoopRecorder
+{
+public:
+    // Sizes every bar for ten seconds at the rate and drops any capture, preview and stored bar.
+    void prepare (double sampleRate);
+
+    //==============================================================================
+    // Audio thread.
+
+    // Marks one block in flight (for the hand-over), consumes the message thread's requests and
+    // takes the bar this block plays.
+    class BlockScope
+    {
+    public:
+        explicit BlockScope (LoopRecorder& recorder) noexcept;
+        ~BlockScope();
+
+    private:
+        LoopRecorder& recorder;
+        JUCE_DECLARE_NON_COPYABLE (BlockScope)
+    };
+
+    // The state one sample works with, read once so both hooks agree.
+    CaptureState sampleState() const noexcept { return (CaptureState) captureState.load (std::memory_order_acquire); }
+
+    // While previewing and playing, replaces the input sample with the prepared bar's.
+    void replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept;
+
+    // After the engine has played the sample as `step`: starts the preview at the turn to step 1
+    // and records the unprocessed input.
+    void followStep (CaptureState state, bool isPlaying, int step, float inL, float inR) noexcept;
+
+    void transportStopped() noexcept { previewIndex = -1; }
+
+    //==============================================================================
+    // Message thread: the state and what was captured.
+    CaptureState getState() const noexcept { return sampleState(); }
+    int getTarget() const noexcept { return captureTarget.load (std::memory_order_acquire); }
+    int getCapturedLength() const noexcept { return capturedLength.load (std::memory_order_acquire); }
+    int getCapacity() const noexcept { return captureBuffer.getNumSamples(); }
+    bool isPrepared() const noexcept { return getCapacity() > 0; }
+    int getPreviewIndex() const noexcept { return previewIndex; }
+
+    // One bar of four beats at the tempo, within the engine's tempo limits and the capacity.
+    int barLength (float tempo) const noexcept;
+
+    // A bar long enough to rebuild and as long as the capture asked for.
+    bool hasCompleteCapture() const noexcept;
+
+    // The captured samples a render or a copy may read (never beyond the buffer).
+    int getReadableLength() const noexcept { return juce::jmin (getCapacity(), getCapturedLength()); }
+
+    const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
+    const juce::AudioBuffer<float>& getSourceBar() const noexcept;
+    const juce::AudioBuffer<float>& getPreviousSourceBar() const noexcept { return previousSourceBar; }
+    const juce::File& getPreviewFile() const noexcept { return previewFile; }
+
+    //==============================================================================
+    // Message thread: capture.
+
+    // Stops capture and preview; returns once no block can still be using the old state.
+    void stop();
+
+    // Waits for the next turn to step 1 and captures `target` samples from there.
+    void arm (int target);
+
+    // As arm, but may begin on the very next sample that lies in step 1 (a recipe that rebuilds).
+    void armFromNextSample (int target);
+
+    // Takes a bar recorded elsewhere as if it had just been captured.
+    bool loadBar (const juce::AudioBuffer<float>& bar, int numSamples);
+
+    // Goes back to Captured with the bar already captured, so it is rendered again.
+    void recaptureForRender();
+
+    // Asks the audio thread to start the preview again from the next turn to step 1.
+    void restartPreview() noexcept { restartPreviewRequested.store (true, std::memory_order_release); }
+
+    //==============================================================================
+    // Message thread: the prepared bar.
+
+    // In Captured the audio thread plays no source bar, so the spare one can be filled freely.
+    juce::AudioBuffer<float>& getSpareSourceBar() noexcept;
+
+    // Publishes the spare bar with its length in one atomic step, so a block always plays one
+    // whole bar, and waits until the retired bar may be written again.
+    void publishSpareSourceBar (int length);
+
+    // Moves to Previewing with the prepared bar already published and its file written.
+    void startPreviewing (const juce::File& file);
+
+    // Copies the bar playing now into the previous bar; returns its length, 0 when not previewing.
+    int keepPlayingBarAsPrevious();
+
+    // PREVIOUS while previewing: plays the stored bar (or, with none stored, the levelled
+    // capture) and keeps the bar that was playing as the stored one. Returns that bar's length.
+    int exchangeWithPreviousBar (bool storedHasAudio, int storedLength);
+
+private:
+    void waitForAudioBlockInFlight() const;
+    void forgetPreviewFile() { previewFile = juce::File(); }
+    void consumeRequests() noexcept;
+    void takePreviewSnapshot() noexcept;
+    void captureSample (int step, float inL, float inR) noexcept;
+
+    juce::AudioBuffer<float> captureBuffer;
+    std::array<juce::AudioBuffer<float>, 2> sourceBars;
+    juce::AudioBuffer<float> previousSourceBar;
+    juce::File previewFile;
+    double sampleRate = 44100.0;
+
+    std::atomic<int> captureState { (int) CaptureState::Idle };
+    std::atomic<int> captureTarget { 0 };
+    std::atomic<int> capturedLength { 0 };
+    std::atomic<juce::uint64> previewSource { 0 }; // active sourceBar index << 32 | loop length
+
+    // The audio thread's own.
+    const juce::AudioBuffer<float>* blockPreviewBar = &sourceBars[0];
+    int blockPreviewLength = 0;
+    int previewIndex = -1;
+    int lastStep = -1;
+
+    std::atomic<bool> restartPreviewRequested { false };
+    std::atomic<bool> forgetLastStepRequested { false };
+    std::atomic<juce::uint32> audioBlocksStarted { 0 };
+    std::atomic<juce::uint32> audioBlocksFinished { 0 };
+};
+
+} // namespace brewlinger

@@ -1,0 +1,110 @@
+#include "RecycleRenderer.h"
+
+#include "BeatRebuild.h"
+#include "Engine/OfflineRender.h"
+#include "JuceCompat.h"
+#include "LoopLevelling.h"
+
+namespace brewlinger
+{
+
+namespace
+{
+constexpr int wavBitsPerSample = 24;
+constexpr int wavWriteBufferBytes = 32768;
+constexpr const char* previewFilePrefix = "Brewlinger-ReCycle";
+constexpr const char* softwareTag = "Thornvale Audio Brewlinger ReCycle";
+
+juce::StringPairArray recycledWavMetadata()
+{
+    juce::StringPairArray metadata;
+    metadata.set ("Software", softwareTag);
+    // JUCE's WAV writer only stores known chunk keys; the RIFF INFO software entry is the one
+    // that carries this pair into the file where other programs can read it.
+    metadata.set (juce::WavAudioFormat::riffInfoSoftware, softwareTag);
+    return metadata;
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int numSamples, double sampleRate)
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (file, wavWriteBufferBytes);
+    if (stream->failedToOpen() || stream->getStatus().failed())
+        return false;
+
+    stream->setPosition (0);
+    stream->truncate();
+
+    auto writer = compat::createWavWriter (std::move (stream), sampleRate, 2, wavBitsPerSample, recycledWavMetadata());
+    if (writer == nullptr)
+        return false;
+
+    const float* channels[] = { audio.getReadPointer (0), audio.getReadPointer (1) };
+    const bool written = writer->writeFromFloatArrays (channels, 2, numSamples);
+    writer.reset(); // finishes the header and closes the file
+    return written;
+}
+
+void levelBar (juce::AudioBuffer<float>& bar, int numSamples) noexcept
+{
+    normaliseLoop (bar.getArrayOfWritePointers(), bar.getNumChannels(), juce::jmin (bar.getNumSamples(), numSamples));
+}
+} // namespace
+
+//==============================================================================
+void prepareRecycledBar (const juce::AudioBuffer<float>& captured, int n, double sampleRate,
+                         ReseqRequest& request, juce::AudioBuffer<float>& bar)
+{
+    // The same floating-point mode as the audio callback, for the rebuild and the levelling too.
+    juce::ScopedNoDenormals noDenormals;
+
+    bar.clear();
+    if (request.mode)
+        rebuildBar (captured.getReadPointer (0), captured.getReadPointer (1), n, sampleRate, request.style,
+                    request.seed, bar.getWritePointer (0), bar.getWritePointer (1));
+    else
+        for (int channel = 0; channel < 2; ++channel)
+            bar.copyFrom (channel, 0, captured, channel, 0, n);
+
+    levelBar (bar, n);
+}
+
+bool renderEffectedBar (const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound, double sampleRate,
+                        juce::AudioBuffer<float>& out)
+{
+    n = juce::jmin (n, bar.getNumSamples());
+    if (n <= 0)
+        return false;
+
+    if (out.getNumChannels() != 2 || out.getNumSamples() != n)
+        out.setSize (2, n);
+    for (int channel = 0; channel < 2; ++channel)
+        out.copyFrom (channel, 0, bar, channel, 0, n);
+
+    juce::ScopedNoDenormals noDenormals;
+    renderBarFromStepOne (sound, sampleRate, out.getWritePointer (0), out.getWritePointer (1), n);
+
+    levelBar (out, n);
+    return true;
+}
+
+bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound,
+                       double sampleRate)
+{
+    n = juce::jmin (n, bar.getNumSamples());
+    if (n <= 0 || file == juce::File() || file.isDirectory())
+        return false;
+
+    juce::AudioBuffer<float> rendered;
+    if (! renderEffectedBar (bar, n, sound, sampleRate, rendered))
+        return false;
+
+    juce::TemporaryFile temporary (file);
+    return writeWav (temporary.getFile(), rendered, n, sampleRate) && temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::File createPreviewFile()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (previewFilePrefix, ".wav", true);
+}
+
+} // namespace brewlinger
