@@ -49,6 +49,7 @@ void LoopRecorder::prepare (double newSampleRate)
 //==============================================================================
 LoopRecorder::BlockScope::BlockScope (LoopRecorder& r) noexcept : recorder (r)
 {
+    recorder.blockBarLine = noSongPosition;
     recorder.audioBlocksStarted.fetch_add (1, std::memory_order_seq_cst);
     recorder.consumeRequests();
     recorder.takePreviewSnapshot();
@@ -74,8 +75,19 @@ void LoopRecorder::takePreviewSnapshot() noexcept
     blockPreviewLength = juce::jmin (blockPreviewBar->getNumSamples(), (int) (source & 0xFFFFFFFFu));
 }
 
-// While previewing, the prepared bar replaces the input, looping from the turn to step 1.
-void LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept
+int LoopRecorder::findBarLine (double ppq, double bpm, double sampleRate, int numSamples) noexcept
+{
+    const double beatsPerSample = bpm / 60.0 / sampleRate;
+    if (! (beatsPerSample > 0.0) || ! std::isfinite (ppq) || numSamples <= 0)
+        return -1;
+
+    const double bar = std::ceil ((ppq - 0.5 * beatsPerSample) / beatsPerBar) * beatsPerBar;
+    const double offset = std::ceil ((bar - ppq) / beatsPerSample - 1.0e-6);
+    return offset < (double) numSamples ? (int) juce::jmax (0.0, offset) : -1;
+}
+
+// While previewing, the prepared bar replaces the input, looping from the bar start.
+void LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept
 {
     if (state != CaptureState::Previewing || ! isPlaying)
     {
@@ -83,30 +95,41 @@ void LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, float
         return;
     }
 
+    if (index == blockBarLine)
+        previewIndex = 0;
+
     if (previewIndex < 0 || blockPreviewLength <= 0)
         return;
 
-    const int index = previewIndex % blockPreviewLength;
-    left = blockPreviewBar->getSample (0, index);
-    right = blockPreviewBar->getSample (1, index);
+    const int position = previewIndex % blockPreviewLength;
+    left = blockPreviewBar->getSample (0, position);
+    right = blockPreviewBar->getSample (1, position);
     previewIndex = (previewIndex + 1) % blockPreviewLength;
 }
 
-void LoopRecorder::followStep (CaptureState state, bool isPlaying, int step, float inL, float inR) noexcept
+void LoopRecorder::followStep (CaptureState state, bool isPlaying, int index, int step, float inL, float inR) noexcept
 {
-    if (state == CaptureState::Previewing && isPlaying && step == 0 && lastStep != 0 && previewIndex < 0)
-        previewIndex = 0;
-
-    captureSample (step, inL, inR);
+    const bool turnsToStepOne = step == 0 && lastStep != 0;
     lastStep = step;
+
+    if (! followsSongPosition())
+    {
+        // Without a song position the preview starts with the sample after the turn to step 1.
+        if (state == CaptureState::Previewing && isPlaying && turnsToStepOne && previewIndex < 0)
+            previewIndex = 0;
+        captureSample (turnsToStepOne, inL, inR);
+        return;
+    }
+
+    captureSample (index == blockBarLine, inL, inR);
 }
 
-// Records the unprocessed input from the first sample of step 1 until one bar is complete. The
+// Records the unprocessed input from the first sample of a bar until one bar is complete. The
 // audio thread only ever moves the state forwards with compare-and-swap, so a message-thread
 // change made meanwhile always wins.
-void LoopRecorder::captureSample (int step, float inL, float inR) noexcept
+void LoopRecorder::captureSample (bool barStarts, float inL, float inR) noexcept
 {
-    if (step == 0 && lastStep != 0)
+    if (barStarts)
     {
         auto waiting = (int) CaptureState::WaitingForStep1;
         if (captureState.load (std::memory_order_acquire) == waiting)

@@ -24,9 +24,14 @@ namespace brewlinger
 // source bar and the bar of the previous variation), the capture state, the preview position
 // and the preview file that goes with the prepared bar.
 //
+// A bar starts where the host's song position crosses a multiple of four beats, when the host
+// gives one; otherwise at the engine's turn to step 1. The swung step clock reaches step 1 early
+// by an amount that depends on where blocks fall, so only the song position lets the capture and
+// its replay start on the same sample.
+//
 // Thread contract:
-// - Audio thread: BlockScope around every block, then per sample sampleState(),
-//   replaceWithPreview() and followStep(); transportStopped().
+// - Audio thread: BlockScope around every block, then followBarLine() once, then per sample
+//   sampleState(), replaceWithPreview() and followStep(); transportStopped().
 // - Message thread: everything else (prepare included, as hosts call it between blocks).
 // - Hand-over: the audio thread writes the capture buffer only while Capturing and reads the
 //   active source bar only while Previewing, and only ever moves the state forwards with
@@ -57,15 +62,27 @@ public:
         JUCE_DECLARE_NON_COPYABLE (BlockScope)
     };
 
+    // With a song position, this block's bar line: the index of the sample on which a bar
+    // starts, or -1 when none starts in this block. Without one (-2), bars follow the step clock.
+    void followBarLine (int barLineSample) noexcept { blockBarLine = barLineSample; }
+    static constexpr int noSongPosition = -2;
+
+    // Where in a block of numSamples, starting at song position ppq (in beats) and advancing at
+    // bpm, a bar of four beats starts: the first sample at or after the bar line, or -1. A bar
+    // line less than half a sample before the block start still counts as its first sample, so
+    // positions rounded by the host neither lose nor repeat a bar.
+    static int findBarLine (double ppq, double bpm, double sampleRate, int numSamples) noexcept;
+
     // The state one sample works with, read once so both hooks agree.
     CaptureState sampleState() const noexcept { return (CaptureState) captureState.load (std::memory_order_acquire); }
 
-    // While previewing and playing, replaces the input sample with the prepared bar's.
-    void replaceWithPreview (CaptureState state, bool isPlaying, float& left, float& right) noexcept;
+    // While previewing and playing, replaces input sample `index` of the block with the prepared
+    // bar's. With a song position the bar plays from every bar line.
+    void replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept;
 
-    // After the engine has played the sample as `step`: starts the preview at the turn to step 1
-    // and records the unprocessed input.
-    void followStep (CaptureState state, bool isPlaying, int step, float inL, float inR) noexcept;
+    // After the engine has played sample `index` as `step`: starts the preview at the turn to
+    // step 1 (without a song position) and records the unprocessed input from the bar start.
+    void followStep (CaptureState state, bool isPlaying, int index, int step, float inL, float inR) noexcept;
 
     void transportStopped() noexcept { previewIndex = -1; }
 
@@ -138,7 +155,8 @@ private:
     void forgetPreviewFile() { previewFile = juce::File(); }
     void consumeRequests() noexcept;
     void takePreviewSnapshot() noexcept;
-    void captureSample (int step, float inL, float inR) noexcept;
+    void captureSample (bool barStarts, float inL, float inR) noexcept;
+    bool followsSongPosition() const noexcept { return blockBarLine != noSongPosition; }
 
     juce::AudioBuffer<float> captureBuffer;
     std::array<juce::AudioBuffer<float>, 2> sourceBars;
@@ -156,6 +174,7 @@ private:
     int blockPreviewLength = 0;
     int previewIndex = -1;
     int lastStep = -1;
+    int blockBarLine = noSongPosition;
 
     std::atomic<bool> restartPreviewRequested { false };
     std::atomic<bool> forgetLastStepRequested { false };

@@ -11,6 +11,13 @@ namespace
 {
 constexpr const char* stateTreeType = "BREWLINGER_STATE";
 constexpr float outputLimit = 0.98f;
+
+// A misbehaving plug-in upstream can send NaN or infinity; heard as silence it cannot poison
+// the delay lines, the filters, the capture or the level matcher.
+inline float finiteOrSilence (float sample) noexcept
+{
+    return std::isfinite (sample) ? sample : 0.0f;
+}
 } // namespace
 
 BrewlingerAudioProcessor::BrewlingerAudioProcessor()
@@ -72,6 +79,18 @@ void BrewlingerAudioProcessor::followTransport (bool isPlaying) noexcept
     wasPlaying = isPlaying;
 }
 
+void BrewlingerAudioProcessor::followSongPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
+                                                   bool isPlaying, int numSamples) noexcept
+{
+    const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::nullopt;
+    if (! ppq.hasValue())
+        return;
+
+    engine.syncToPpq (*ppq);
+    const double bpm = position->getBpm().orFallback ((double) ParameterStore::defaultTempo);
+    recorder.followBarLine (isPlaying ? LoopRecorder::findBarLine (*ppq, bpm, sampleRate, numSamples) : -1);
+}
+
 void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -90,9 +109,7 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     followTransport (snapshot.playing);
     engine.setParameters (snapshot);
 
-    if (position.hasValue())
-        if (auto ppq = position->getPpqPosition())
-            engine.syncToPpq (*ppq);
+    followSongPosition (position, snapshot.playing, buffer.getNumSamples());
 
     double sumIn = 0.0, sumOut = 0.0;
     processSamples (buffer, snapshot.playing, sumIn, sumOut);
@@ -112,18 +129,18 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float inL = left[i];
-        const float inR = right[i];
+        const float inL = finiteOrSilence (left[i]);
+        const float inR = finiteOrSilence (right[i]);
         const auto state = recorder.sampleState();
 
         float l = inL, r = inR;
-        recorder.replaceWithPreview (state, isPlaying, l, r);
+        recorder.replaceWithPreview (state, isPlaying, i, l, r);
         sumIn += (double) (l * l + r * r) * 0.5;
 
         engine.processSample (l, r);
         sumOut += (double) (l * l + r * r) * 0.5;
 
-        recorder.followStep (state, isPlaying, engine.getReportedStep(), inL, inR);
+        recorder.followStep (state, isPlaying, i, engine.getReportedStep(), inL, inR);
 
         left[i] = l;
         right[i] = r;

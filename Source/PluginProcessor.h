@@ -128,6 +128,7 @@ private:
     brewlinger::EngineParameters readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> readPlayHead() const;
     void followTransport (bool isPlaying) noexcept;
+    void followSongPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, bool isPlaying, int numSamples) noexcept;
     void processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept;
     void applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept;
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 using namespace brewlinger;
 using namespace brewlinger::testing;
 
@@ -164,6 +167,55 @@ TEST (AudioCallback, PatternChangeResetsTheEngineAtTheNextBlock)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
     EXPECT_EQ (processor.getEngine().getStep(), 0);
+}
+
+TEST (AudioCallback, NonFiniteInputIsHeardAsSilence)
+{
+    // Bursts of NaN and infinity from a misbehaving plug-in upstream must sound exactly like
+    // silence in their place: finite, never latched at full scale, and the capture clean.
+    constexpr int blocks = 200;
+    const juce::int64 bursts[] = { 3000, 3001, 40000, 52311, 70000 };
+    const float poison[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    auto run = [&] (bool poisoned) {
+        BrewlingerAudioProcessor processor;
+        ScriptedPlayHead playHead;
+        playHead.startTransport (120.0, testRate);
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (testRate, blockSize);
+        processor.setCurrentProgram (10);
+        processor.armReseqRecipe (0);
+
+        std::vector<float> output;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < blocks; ++block)
+        {
+            const juce::int64 start = (juce::int64) block * blockSize;
+            fillWithHits (buffer, start, 6000);
+            for (auto at : bursts)
+                if (at >= start && at < start + blockSize)
+                    for (int k = 0; k < 40 && at - start + k < blockSize; ++k)
+                        for (int channel = 0; channel < 2; ++channel)
+                            buffer.setSample (channel, (int) (at - start) + k,
+                                              poisoned ? poison[(size_t) (k + channel) % 3] : 0.0f);
+            processor.processBlock (buffer, midi);
+            playHead.advance (blockSize);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            output.insert (output.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + blockSize);
+        }
+        const auto& captured = processor.getCaptureBuffer();
+        output.insert (output.end(), captured.getReadPointer (0), captured.getReadPointer (0) + processor.getCapturedLength());
+        return output;
+    };
+
+    const auto silent = run (false);
+    const auto poisoned = run (true);
+    ASSERT_EQ (poisoned.size(), silent.size());
+    ASSERT_GT (poisoned.size(), (size_t) blocks * blockSize * 2);
+    for (size_t i = 0; i < poisoned.size(); ++i)
+        ASSERT_EQ (poisoned[i], silent[i]) << "sample " << i;
 }
 
 TEST (OutputLevelMatcher, FollowsTheLoudnessRatioWithinItsLimits)

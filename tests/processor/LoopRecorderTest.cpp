@@ -26,8 +26,8 @@ std::vector<float> playBlock (LoopRecorder& recorder, const std::vector<int>& st
         const float in = first + (float) i;
         float l = in, r = -in;
         const auto state = recorder.sampleState();
-        recorder.replaceWithPreview (state, playing, l, r);
-        recorder.followStep (state, playing, steps[i], in, -in);
+        recorder.replaceWithPreview (state, playing, (int) i, l, r);
+        recorder.followStep (state, playing, (int) i, steps[i], in, -in);
         out.push_back (l);
     }
     return out;
@@ -206,4 +206,64 @@ TEST (LoopRecorder, ACaptureRunningOnTheAudioThreadIsNeverTornByTheMessageThread
     running = false;
     audio.join();
     EXPECT_GT (checked, 0);
+}
+
+TEST (LoopRecorder, FindsTheBarLineWhereTheSongPositionCrossesFourBeats)
+{
+    struct Case
+    {
+        double ppq, bpm, sampleRate;
+        int numSamples, expected;
+    };
+    const double beat = 24000.0; // samples per beat at 120 BPM and 48 kHz
+    const Case cases[] = {
+        { 0.0, 120, 48000, 512, 0 },                   // the block starts on the bar
+        { 4.0 - 100.0 / beat, 120, 48000, 512, 100 },  // falls inside
+        { 4.0 - 512.0 / beat, 120, 48000, 512, -1 },   // falls on the next block's first sample
+        { 4.0 - 100.4 / beat, 120, 48000, 512, 101 },  // between samples: the first one after it
+        { 4.0 + 0.3 / beat, 120, 48000, 512, 0 },      // just passed by rounding: still this block's first
+        { 4.0 + 1.0 / beat, 120, 48000, 512, -1 },     // passed a sample ago: the next bar
+        { 5.5, 120, 48000, 4096, -1 },
+        { 7.9, 97, 44100, 4096, (int) std::ceil (0.1 * 60.0 / 97.0 * 44100.0 - 1.0e-6) },
+        { 3.0, 120, 48000, 1, -1 },
+        { 3.0, 0.0, 48000, 512, -1 },                  // no tempo: no bar line
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (LoopRecorder::findBarLine (c.ppq, c.bpm, c.sampleRate, c.numSamples), c.expected)
+            << "ppq " << c.ppq << " at " << c.bpm << " BPM, block " << c.numSamples;
+}
+
+TEST (LoopRecorder, WithASongPositionCaptureAndPreviewStartOnTheBarLine)
+{
+    LoopRecorder recorder;
+    recorder.prepare (rate);
+    recorder.arm (4);
+
+    // The step clock turns early (swing); the bar line decides.
+    auto playBarBlock = [&recorder] (int barLine, const std::vector<int>& steps, float first) {
+        const LoopRecorder::BlockScope block (recorder);
+        recorder.followBarLine (barLine);
+        std::vector<float> out;
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            float l = first + (float) i, r = l;
+            const auto state = recorder.sampleState();
+            recorder.replaceWithPreview (state, true, (int) i, l, r);
+            recorder.followStep (state, true, (int) i, steps[i], first + (float) i, first + (float) i);
+            out.push_back (l);
+        }
+        return out;
+    };
+
+    playBarBlock (-1, stepsOf ({ { 15, 2 }, { 0, 4 } }), 0.0f);
+    EXPECT_EQ (recorder.getState(), CaptureState::WaitingForStep1);
+    playBarBlock (3, stepsOf ({ { 0, 8 } }), 6.0f);
+    ASSERT_EQ (recorder.getState(), CaptureState::Captured);
+    EXPECT_EQ (recorder.getCaptureBuffer().getSample (0, 0), 9.0f);
+
+    previewBar (recorder, { 0.5f, 0.25f, 0.125f, 0.0625f });
+    const auto out = playBarBlock (2, stepsOf ({ { 0, 7 } }), 20.0f);
+    EXPECT_EQ (out, (std::vector<float> { 20.0f, 21.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.5f }));
+    // Every bar line starts the bar again.
+    EXPECT_EQ (playBarBlock (1, stepsOf ({ { 0, 3 } }), 0.0f), (std::vector<float> { 0.25f, 0.5f, 0.25f }));
 }
