@@ -15,7 +15,9 @@ else
 WITH_DISPLAY :=
 endif
 
-.PHONY: all deps configure build test bench run install clean
+SANITIZE_DIR ?= $(BUILD_DIR)-tsan
+
+.PHONY: all deps configure build test sanitize bench run install clean
 
 all: build
 
@@ -28,7 +30,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-test: build
+# The thread stress test and the loop recorder's hand-over, built alone under ThreadSanitizer.
+sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=thread \
+		-DBREWLINGER_BUILD_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(SANITIZE_DIR)/tests/brewlinger-stress-tests
+
+test: build sanitize
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600
 
 bench: build
@@ -51,4 +60,4 @@ run: install
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -37,6 +37,7 @@ void LoopRecorder::prepare (double newSampleRate)
     }
 
     forgetPreviewFile();
+    captureGeneration.fetch_add (1, std::memory_order_acq_rel);
     previewSource.store (0, std::memory_order_release);
     captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
     capturedLength.store (0, std::memory_order_release);
@@ -195,6 +196,7 @@ void LoopRecorder::waitForAudioBlockInFlight() const
 void LoopRecorder::stop()
 {
     captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
+    captureGeneration.fetch_add (1, std::memory_order_acq_rel);
     restartPreview();
     waitForAudioBlockInFlight();
 }
@@ -241,6 +243,7 @@ bool LoopRecorder::loadBar (const juce::AudioBuffer<float>& bar, int numSamples)
 void LoopRecorder::recaptureForRender()
 {
     captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
+    captureGeneration.fetch_add (1, std::memory_order_acq_rel);
     forgetPreviewFile();
     restartPreview();
     captureState.store ((int) CaptureState::Captured, std::memory_order_seq_cst);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 
 // The capture state machine shared by the audio and message threads.
 enum class CaptureState : int
@@ -127,6 +128,10 @@ public:
     // Goes back to Captured with the bar already captured, so it is rendered again.
     void recaptureForRender();
 
+    // Changes whenever the captured bar may have been replaced or dropped, so a render made from
+    // an earlier one can be recognised as stale. Any thread.
+    std::uint64_t getCaptureGeneration() const noexcept { return captureGeneration.load (std::memory_order_acquire); }
+
     // Asks the audio thread to start the preview again from the next turn to step 1.
     void restartPreview() noexcept { restartPreviewRequested.store (true, std::memory_order_release); }
 
@@ -168,6 +173,7 @@ private:
     std::atomic<int> captureTarget { 0 };
     std::atomic<int> capturedLength { 0 };
     std::atomic<juce::uint64> previewSource { 0 }; // active sourceBar index << 32 | loop length
+    std::atomic<std::uint64_t> captureGeneration { 0 };
 
     // The audio thread's own.
     const juce::AudioBuffer<float>* blockPreviewBar = &sourceBars[0];

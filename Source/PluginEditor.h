@@ -197,6 +197,7 @@ private:
     void followCaptureState();
     void showCaptureInProgress (const char* message);
     void renderCapturedBar();
+    void collectRenderedBar();
     void repaintClipped (juce::Rectangle<int> area);
 
     // Painting (EditorPainting.cpp).

@@ -11,6 +11,8 @@ namespace
 {
 constexpr const char* stateTreeType = "BREWLINGER_STATE";
 constexpr float outputLimit = 0.98f;
+// Far beyond the longest render (8 s bar, a few tens of milliseconds).
+constexpr int renderTimeoutMs = 10000;
 
 // A misbehaving plug-in upstream can send NaN or infinity; heard as silence it cannot poison
 // the delay lines, the filters, the capture or the level matcher.
@@ -28,7 +30,13 @@ BrewlingerAudioProcessor::BrewlingerAudioProcessor()
 {
 }
 
-BrewlingerAudioProcessor::~BrewlingerAudioProcessor() = default;
+// A render nobody will collect leaves no file behind.
+BrewlingerAudioProcessor::~BrewlingerAudioProcessor()
+{
+    recycleRenderer.waitUntilFinished (renderTimeoutMs);
+    if (auto result = recycleRenderer.takeResult())
+        result->file.deleteFile();
+}
 
 bool BrewlingerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -39,6 +47,7 @@ bool BrewlingerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 //==============================================================================
 void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
+    const auto guard = lockState();
     engine.prepare (newSampleRate);
     sampleRate = newSampleRate;
     recorder.prepare (newSampleRate);
@@ -184,6 +193,7 @@ void BrewlingerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const auto guard = lockState();
     if (auto xml = readStateBlob (data, sizeInBytes))
         restoreState (*xml);
 }
@@ -195,6 +205,7 @@ bool BrewlingerAudioProcessor::savePresetFile (const juce::File& file)
 
 bool BrewlingerAudioProcessor::loadPresetFile (const juce::File& file)
 {
+    const auto guard = lockState();
     auto xml = readPresetFile (file);
     return xml != nullptr && restoreState (*xml);
 }
@@ -218,6 +229,7 @@ void BrewlingerAudioProcessor::announceNewSound() noexcept
 //==============================================================================
 void BrewlingerAudioProcessor::applyFactoryRecipe (int index)
 {
+    const auto guard = lockState();
     if (! isValidRecipeIndex (index))
         return;
 
@@ -237,6 +249,7 @@ void BrewlingerAudioProcessor::applyFactoryRecipe (int index)
 
 void BrewlingerAudioProcessor::armReseqRecipe (int reseqRecipe)
 {
+    const auto guard = lockState();
     brewer.requestRebuildForRecipe (reseqRecipe);
     recorder.restartPreview();
 
@@ -256,6 +269,7 @@ void BrewlingerAudioProcessor::requestRenderOfCapturedBar()
 
 void BrewlingerAudioProcessor::rollMusicalPattern()
 {
+    const auto guard = lockState();
     storePreviousVariation();
     brewer.roll();
     requestEngineReset();
@@ -273,6 +287,7 @@ bool BrewlingerAudioProcessor::shufflePattern()
 
 bool BrewlingerAudioProcessor::editPattern (void (PatternBrewer::*edit)())
 {
+    const auto guard = lockState();
     if (! recorder.isPrepared())
         return false;
 
@@ -284,6 +299,7 @@ bool BrewlingerAudioProcessor::editPattern (void (PatternBrewer::*edit)())
 
 bool BrewlingerAudioProcessor::refreshAfterPatternEdit()
 {
+    const auto guard = lockState();
     brewer.requestPlainCopy();
 
     const auto state = getCaptureState();
@@ -300,6 +316,7 @@ bool BrewlingerAudioProcessor::refreshAfterPatternEdit()
 // PREVIOUS swaps the current sound, and while previewing its bar, with the stored variation.
 bool BrewlingerAudioProcessor::restorePreviousVariation()
 {
+    const auto guard = lockState();
     const auto state = getCaptureState();
     if (! brewer.hasPrevious() || (state != CaptureState::Idle && state != CaptureState::Previewing))
         return false;
@@ -323,6 +340,7 @@ bool BrewlingerAudioProcessor::restorePreviousVariation()
 
 bool BrewlingerAudioProcessor::recyclePattern()
 {
+    const auto guard = lockState();
     if (! recorder.isPrepared())
         return false;
 
@@ -347,33 +365,109 @@ EngineParameters BrewlingerAudioProcessor::currentSound() const noexcept
     return sound;
 }
 
+void BrewlingerAudioProcessor::storePreviousVariation()
+{
+    const auto guard = lockState();
+    brewer.rememberSound (recorder.keepPlayingBarAsPrevious());
+}
+
+void BrewlingerAudioProcessor::armCapture()
+{
+    const auto guard = lockState();
+    recorder.arm (recorder.barLength (getTempo()));
+    requestEngineReset();
+}
+
+bool BrewlingerAudioProcessor::loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples)
+{
+    const auto guard = lockState();
+    return recorder.loadBar (bar, numSamples);
+}
+
+juce::File BrewlingerAudioProcessor::getPreviewFile() const
+{
+    const auto guard = lockState();
+    return recorder.getPreviewFile();
+}
+
+void BrewlingerAudioProcessor::setReseqRequest (const ReseqRequest& request)
+{
+    const auto guard = lockState();
+    brewer.setReseqRequest (request);
+}
+
 bool BrewlingerAudioProcessor::renderRecycledLoop()
 {
-    const auto state = getCaptureState();
-    if (state == CaptureState::Previewing)
+    const auto guard = lockState();
+    if (getCaptureState() == CaptureState::Previewing)
         return getPreviewFile() != juce::File() && getPreviewFile().existsAsFile();
 
+    if (! startRecycleRender())
+        return false;
+    waitForRecycleRender (renderTimeoutMs);
+    return followRecycleRender() == RenderProgress::previewing;
+}
+
+// The job takes copies of the captured bar and the sound, so neither the audio thread nor a
+// later operation can change what the worker reads.
+bool BrewlingerAudioProcessor::startRecycleRender()
+{
+    const auto guard = lockState();
     const int n = recorder.getReadableLength();
-    if (state != CaptureState::Captured || n < minimumRenderLength)
+    if (getCaptureState() != CaptureState::Captured || n < minimumRenderLength || recycleRenderer.isBusy())
         return false;
 
-    // In Captured the audio thread neither writes the capture nor plays a source bar.
-    auto request = brewer.getReseqRequest();
-    prepareRecycledBar (recorder.getCaptureBuffer(), n, sampleRate, request, recorder.getSpareSourceBar());
-    brewer.setReseqRequest (request);
+    RecycleJob job;
+    job.captured.setSize (2, n);
+    for (int channel = 0; channel < 2; ++channel)
+        job.captured.copyFrom (channel, 0, recorder.getCaptureBuffer(), channel, 0, n);
+    job.sampleRate = getSampleRateInUse();
+    job.request = brewer.getReseqRequest();
+    job.sound = currentSound();
+    job.file = createPreviewFile();
+    job.capture = recorder.getCaptureGeneration();
+    return recycleRenderer.start (std::move (job));
+}
+
+BrewlingerAudioProcessor::RenderProgress BrewlingerAudioProcessor::followRecycleRender()
+{
+    const auto guard = lockState();
+    auto result = recycleRenderer.takeResult();
+    if (! result.has_value())
+        return recycleRenderer.isBusy() ? RenderProgress::running : RenderProgress::none;
+
+    if (result->capture != recorder.getCaptureGeneration() || getCaptureState() != CaptureState::Captured)
+    {
+        // Made from a bar that was replaced meanwhile: nobody will play or drag it.
+        result->file.deleteFile();
+        return RenderProgress::none;
+    }
+
+    return publishRenderedBar (*result) ? RenderProgress::previewing : RenderProgress::failed;
+}
+
+// In Captured the audio thread plays no source bar, so the spare one can take the result.
+bool BrewlingerAudioProcessor::publishRenderedBar (RecycleResult& result)
+{
+    if (! result.written)
+        return false;
+
+    const int n = result.bar.getNumSamples();
+    auto& spare = recorder.getSpareSourceBar();
+    spare.clear();
+    for (int channel = 0; channel < 2; ++channel)
+        spare.copyFrom (channel, 0, result.bar, channel, 0, n);
     recorder.publishSpareSourceBar (n);
-
-    const auto file = createPreviewFile();
-    if (! writeRecycledWav (file))
-        return false;
+    brewer.setReseqRequest (result.request);
 
     requestEngineReset();
-    recorder.startPreviewing (file);
+    recorder.startPreviewing (result.file);
     return true;
 }
 
 bool BrewlingerAudioProcessor::renderEffectedLoop (juce::AudioBuffer<float>& buffer)
 {
+    const auto guard = lockState();
     return renderEffectedBar (getSourceBar(), getCapturedLength(), currentSound(), sampleRate, buffer);
 }
 
@@ -385,16 +479,19 @@ void BrewlingerAudioProcessor::normaliseLoop (juce::AudioBuffer<float>& buffer, 
 
 bool BrewlingerAudioProcessor::refreshPreviewFile()
 {
+    const auto guard = lockState();
     return getCaptureState() == CaptureState::Previewing && writeRecycledWav (getPreviewFile());
 }
 
 bool BrewlingerAudioProcessor::writeRecycledWav (const juce::File& file)
 {
+    const auto guard = lockState();
     return brewlinger::writeRecycledWav (file, getSourceBar(), getCapturedLength(), currentSound(), sampleRate);
 }
 
 bool BrewlingerAudioProcessor::exportRecycledWav (const juce::File& file)
 {
+    const auto guard = lockState();
     return getCaptureState() == CaptureState::Previewing && writeRecycledWav (file);
 }
 

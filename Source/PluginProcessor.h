@@ -6,19 +6,25 @@
 #include "ParameterStore.h"
 #include "Parameters.h"
 #include "PatternBrewer.h"
+#include "RecycleRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <mutex>
 
 // The host-facing shell: lifecycle, the audio callback as a short list of steps, and the host's
 // questions. The state lives in the classes that own it (the parameter store, the loop recorder,
 // the pattern brewer, the recycle render, the state and preset files); the operations the editor
 // and the command-line renderer call are short delegations to them.
 //
-// Thread contract: prepareToPlay and processBlock on the audio thread (hosts may prepare from
-// the message thread, between blocks); every other operation on the message thread, except the
-// getters of the current step, tempo and capture state, which any thread may call.
+// Thread contract: processBlock on the audio thread; prepareToPlay and the state calls on
+// whichever thread the host uses (never during a block); every other operation on the message
+// thread; the getters of the current step, tempo, program and capture state from any thread.
+// prepareToPlay, the state calls and the message-thread operations exclude each other through
+// one lock, so a host preparing from another thread never resizes or resets a bar that an
+// operation is reading. The audio thread never takes it: it meets the others only through the
+// loop recorder's hand-over and atomics. The ReCycle render runs on a worker with copies.
 class BrewlingerAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -63,7 +69,7 @@ public:
     //==============================================================================
     // Factory recipes (message thread).
     void applyFactoryRecipe (int index);
-    void storePreviousVariation() { brewer.rememberSound (recorder.keepPlayingBarAsPrevious()); }
+    void storePreviousVariation();
     void armReseqRecipe (int reseqRecipe);
 
     // Pattern brewing (message thread). Each returns false when it did not start.
@@ -79,17 +85,27 @@ public:
     void setPatternRandom (juce::Random* generator) noexcept { brewer.setRandom (generator); }
 
     // Loop capture and export (message thread).
-    void armCapture() { recorder.arm (recorder.barLength (getTempo())); requestEngineReset(); }
+    void armCapture();
+    // Renders the captured bar and waits for it (the command-line renderer's way).
     bool renderRecycledLoop();
+
+    // The editor's way: starts the render on the worker and collects it on a later tick. A start
+    // is refused while a render runs; a render whose capture was replaced meanwhile is dropped.
+    enum class RenderProgress { none, running, previewing, failed };
+    bool startRecycleRender();
+    RenderProgress followRecycleRender();
+    bool isRecycleRenderRunning() const { return recycleRenderer.isBusy(); }
+    void waitForRecycleRender (int timeoutMs) const { recycleRenderer.waitUntilFinished (timeoutMs); }
+
     bool renderEffectedLoop (juce::AudioBuffer<float>& buffer);
     static void normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept;
     bool refreshPreviewFile();
     bool writeRecycledWav (const juce::File& file);
     bool exportRecycledWav (const juce::File& file);
-    juce::File getPreviewFile() const { return recorder.getPreviewFile(); }
+    juce::File getPreviewFile() const;
 
     // Takes a bar recorded elsewhere (the command-line renderer) as if it had just been captured.
-    bool loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples) { return recorder.loadBar (bar, numSamples); }
+    bool loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples);
 
     // Preset files (message thread).
     bool savePresetFile (const juce::File& file);
@@ -97,7 +113,7 @@ public:
 
     int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
     float getTempo() const noexcept { return tempo.load (std::memory_order_relaxed); }
-    double getSampleRateInUse() const noexcept { return sampleRate; }
+    double getSampleRateInUse() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     CaptureState getCaptureState() const noexcept { return recorder.getState(); }
 
     const brewlinger::EffectEngine& getEngine() const noexcept { return engine; }
@@ -114,7 +130,7 @@ public:
     const brewlinger::FlipMemory& getFlipMemory() const noexcept { return brewer.getFlipMemory(); }
     const brewlinger::ReseqRequest& getReseqRequest() const noexcept { return brewer.getReseqRequest(); }
     // Chooses how the next render prepares the captured bar (the command-line renderer's choice).
-    void setReseqRequest (const brewlinger::ReseqRequest& request) noexcept { brewer.setReseqRequest (request); }
+    void setReseqRequest (const brewlinger::ReseqRequest& request);
 
     // Mixed into every ReSeq recipe's seed with the millisecond counter.
     static constexpr std::uint32_t reseqSeedTag = brewlinger::PatternBrewer::reseqSeedTag;
@@ -136,6 +152,8 @@ private:
     brewlinger::EngineParameters currentSound() const noexcept;
     void requestRenderOfCapturedBar();
     bool editPattern (void (brewlinger::PatternBrewer::*edit)());
+    std::unique_lock<std::recursive_mutex> lockState() const { return std::unique_lock<std::recursive_mutex> (stateLock); }
+    bool publishRenderedBar (brewlinger::RecycleResult& result);
     bool restoreState (juce::XmlElement& xml);
     void announceNewSound() noexcept;
 
@@ -149,11 +167,15 @@ private:
 
     std::atomic<int> currentStep { 0 };
     std::atomic<float> tempo { brewlinger::ParameterStore::defaultTempo };
-    double sampleRate = 44100.0;
+    std::atomic<double> sampleRate { 44100.0 };
     bool wasPlaying = false;
 
     std::atomic<bool> patternChanged { false };
     std::atomic<bool> recipeLoaded { false };
+
+    mutable std::recursive_mutex stateLock;
+    // Last, so a render still running ends before anything else goes.
+    brewlinger::RecycleRenderer recycleRenderer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrewlingerAudioProcessor)
 };

@@ -107,4 +107,71 @@ juce::File createPreviewFile()
     return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (previewFilePrefix, ".wav", true);
 }
 
+//==============================================================================
+RecycleResult renderRecycleJob (RecycleJob job)
+{
+    RecycleResult result;
+    const int n = job.captured.getNumSamples();
+    result.bar.setSize (2, n);
+    result.request = job.request;
+    result.file = job.file;
+    result.capture = job.capture;
+
+    prepareRecycledBar (job.captured, n, job.sampleRate, result.request, result.bar);
+    result.written = writeRecycledWav (job.file, result.bar, n, job.sound, job.sampleRate);
+    return result;
+}
+
+RecycleRenderer::~RecycleRenderer()
+{
+    joinWorker();
+}
+
+bool RecycleRenderer::start (RecycleJob job)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        if (running || result.has_value())
+            return false;
+        running = true;
+    }
+
+    // The previous worker has handed its result over and is ending or gone.
+    joinWorker();
+    worker = std::thread ([this, job = std::move (job)]() mutable {
+        auto rendered = renderRecycleJob (std::move (job));
+        const std::lock_guard<std::mutex> guard (lock);
+        result = std::move (rendered);
+        running = false;
+        finished.notify_all();
+    });
+    return true;
+}
+
+bool RecycleRenderer::isBusy() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return running;
+}
+
+bool RecycleRenderer::waitUntilFinished (int timeoutMs) const
+{
+    std::unique_lock<std::mutex> guard (lock);
+    return finished.wait_for (guard, std::chrono::milliseconds (timeoutMs), [this] { return ! running; });
+}
+
+std::optional<RecycleResult> RecycleRenderer::takeResult()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    auto taken = std::move (result);
+    result.reset();
+    return taken;
+}
+
+void RecycleRenderer::joinWorker()
+{
+    if (worker.joinable())
+        worker.join();
+}
+
 } // namespace brewlinger

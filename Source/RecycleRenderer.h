@@ -6,6 +6,12 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 namespace brewlinger
 {
 
@@ -34,5 +40,60 @@ bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& b
 
 // A new, unused file in the temporary folder for the next preview.
 juce::File createPreviewFile();
+
+//==============================================================================
+// Everything one render needs, copied, so the worker shares nothing with the other threads.
+struct RecycleJob
+{
+    juce::AudioBuffer<float> captured; // exactly the captured bar
+    double sampleRate = 44100.0;
+    ReseqRequest request;
+    EngineParameters sound;
+    juce::File file;
+    std::uint64_t capture = 0; // which capture it was made from, to recognise a stale result
+};
+
+struct RecycleResult
+{
+    juce::AudioBuffer<float> bar; // the prepared bar the preview plays
+    ReseqRequest request;         // with the seed the rebuild advanced
+    juce::File file;
+    std::uint64_t capture = 0;
+    bool written = false;
+};
+
+// Prepares the bar and writes its WAV file: the whole render, on the calling thread.
+RecycleResult renderRecycleJob (RecycleJob job);
+
+// Runs one render at a time on a worker thread, so the window never waits for it.
+//
+// Thread contract: one owner thread (the message thread) calls everything; the worker touches
+// only the job it was given and hands its result back under the lock. Destruction waits for a
+// running render to finish (a few tens of milliseconds at most).
+class RecycleRenderer
+{
+public:
+    RecycleRenderer() = default;
+    ~RecycleRenderer();
+
+    // Starts the job; refused (false) while a render runs or its result waits to be taken.
+    bool start (RecycleJob job);
+    bool isBusy() const;
+    // Waits until no render runs; false when the timeout passed first.
+    bool waitUntilFinished (int timeoutMs) const;
+    // The finished render's result, once.
+    std::optional<RecycleResult> takeResult();
+
+private:
+    void joinWorker();
+
+    mutable std::mutex lock;
+    mutable std::condition_variable finished;
+    bool running = false;
+    std::optional<RecycleResult> result;
+    std::thread worker;
+
+    JUCE_DECLARE_NON_COPYABLE (RecycleRenderer)
+};
 
 } // namespace brewlinger

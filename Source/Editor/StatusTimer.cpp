@@ -104,6 +104,8 @@ void BrewlingerAudioProcessorEditor::markPlayingStep()
 
 void BrewlingerAudioProcessorEditor::followCaptureState()
 {
+    collectRenderedBar();
+
     switch (processor.getCaptureState())
     {
         case CaptureState::WaitingForStep1:
@@ -138,11 +140,22 @@ void BrewlingerAudioProcessorEditor::showCaptureInProgress (const char* message)
 }
 
 // One attempt per stretch of Captured: a failed render stays failed until a command clears
-// renderAttempted, rather than retrying (and blocking the window) on every tick.
+// renderAttempted, rather than retrying on every tick. The render runs on the processor's worker;
+// while an earlier one (made stale by a newer command) still runs, this one waits a tick.
 void BrewlingerAudioProcessorEditor::renderCapturedBar()
 {
+    if (processor.isRecycleRenderRunning())
+        return;
+
     renderAttempted = true;
     showStatus (EditorTexts::creatingWav);
-    if (! processor.renderRecycledLoop())
+    if (! processor.startRecycleRender())
+        showStatus (EditorTexts::recycleRenderFailed);
+}
+
+// A finished render has already moved the processor to Previewing, which the next tick shows.
+void BrewlingerAudioProcessorEditor::collectRenderedBar()
+{
+    if (processor.followRecycleRender() == BrewlingerAudioProcessor::RenderProgress::failed)
         showStatus (EditorTexts::recycleRenderFailed);
 }

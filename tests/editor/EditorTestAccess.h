@@ -34,8 +34,15 @@ struct EditorTestAccess
     // Paints the face without the picture, as when it fails to decode.
     static void dropInterfaceImage (Editor& e) { e.interfaceImage = juce::Image(); e.repaint(); }
 
-    // One timer tick, run by hand so a test decides when the editor looks at the processor.
-    static void tick (Editor& e) { e.timerCallback(); }
+    // One timer tick, run by hand so a test decides when the editor looks at the processor. A
+    // render the tick started is let finish and collected, as the real timer would on a later
+    // tick, so tests see its outcome without racing the worker.
+    static void tick (Editor& e)
+    {
+        e.timerCallback();
+        e.processor.waitForRecycleRender (10000);
+        e.collectRenderedBar();
+    }
 
     static std::array<int, 4>& flashFrames (Editor& e) { return e.flashFrames; }
     static int shakeFrame (Editor& e) { return e.shakeFrame; }

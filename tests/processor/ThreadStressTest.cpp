@@ -1,0 +1,116 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+using namespace brewlinger;
+using namespace brewlinger::testing;
+
+// Three threads at once, as some hosts have them: the audio thread plays blocks, a host thread
+// re-prepares between blocks at another rate, and the message thread runs every capture, brew,
+// render, export and state operation. Run under ThreadSanitizer (make sanitize) this proves the
+// hand-overs; in the plain build it proves nothing crashes, hangs or tears.
+TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
+{
+    constexpr int blockSize = 256;
+    const auto duration = std::chrono::milliseconds (2500);
+
+    auto processor = std::make_unique<BrewlingerAudioProcessor>();
+    ScriptedPlayHead playHead;
+    playHead.startTransport (120.0, 48000.0);
+    processor->setPlayHead (&playHead);
+    processor->prepareToPlay (48000.0, blockSize);
+
+    // The host's own rule: never prepare during a block.
+    std::mutex hostLock;
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, prepares { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        juce::int64 position = 0;
+        while (running)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (hostLock);
+                fillWithHits (buffer, position, 3000);
+                processor->processBlock (buffer, midi);
+                playHead.advance (blockSize);
+            }
+            position += blockSize;
+            ++blocks;
+        }
+    });
+
+    std::thread host ([&] {
+        for (int i = 0; running; ++i)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (hostLock);
+                processor->prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, blockSize);
+            }
+            ++prepares;
+            std::this_thread::sleep_for (std::chrono::milliseconds (40));
+        }
+    });
+
+    juce::Random random (11);
+    processor->setPatternRandom (&random);
+    juce::MemoryBlock savedState;
+    processor->getStateInformation (savedState);
+    juce::AudioBuffer<float> bar (2, 20000);
+    fillWithHits (bar, 0, 5000);
+    const auto exportFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brewlinger-stress-export.wav");
+    juce::Array<juce::File> previews;
+    int previewed = 0;
+
+    const auto until = std::chrono::steady_clock::now() + duration;
+    for (int op = 0; std::chrono::steady_clock::now() < until; ++op)
+    {
+        switch (op % 14)
+        {
+            case 0: processor->armCapture(); break;
+            case 1: processor->recyclePattern(); break;
+            case 2: processor->rollMusicalPattern(); break;
+            case 3: processor->shufflePattern(); break;
+            case 4: processor->flipPattern(); break;
+            case 5: processor->loadCapturedBar (bar, 1000 + random.nextInt (19000)); break;
+            case 6: processor->startRecycleRender(); break;
+            case 7: std::this_thread::sleep_for (std::chrono::milliseconds (5)); break;
+            case 8: processor->exportRecycledWav (exportFile); break;
+            case 9: processor->refreshPreviewFile(); break;
+            case 10: processor->restorePreviousVariation(); break;
+            case 11: processor->setCurrentProgram (random.nextInt (40)); break;
+            case 12: processor->setStateInformation (savedState.getData(), (int) savedState.getSize()); break;
+            case 13:
+                processor->loadCapturedBar (bar, bar.getNumSamples());
+                processor->renderRecycledLoop();
+                break;
+            default: break;
+        }
+        // As the editor's timer does on every tick.
+        if (processor->followRecycleRender() == BrewlingerAudioProcessor::RenderProgress::previewing)
+            ++previewed;
+        previews.addIfNotAlreadyThere (processor->getPreviewFile());
+        ASSERT_LE (processor->getCapturedLength(), processor->getCaptureBuffer().getNumSamples());
+    }
+
+    // The plug-in goes while a render may still run and the other threads stop.
+    processor->startRecycleRender();
+    running = false;
+    audio.join();
+    host.join();
+    processor.reset();
+
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (prepares.load(), 5);
+    for (auto& file : previews)
+        file.deleteFile();
+    exportFile.deleteFile();
+    std::cout << blocks.load() << " blocks, " << prepares.load() << " prepares, " << previewed << " renders collected\n";
+}

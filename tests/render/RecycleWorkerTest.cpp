@@ -1,0 +1,99 @@
+#include "processor/PreviewFixture.h"
+
+#include "PluginEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace brewlinger;
+using namespace brewlinger::testing;
+
+// The ReCycle render on its worker: the editor's timer starts it and collects it on a later
+// tick, so the window never waits for the longest bar.
+namespace
+{
+using Progress = BrewlingerAudioProcessor::RenderProgress;
+
+// The longest bar (8 s at 30 BPM) renders for tens of milliseconds: long enough to catch the
+// worker busy.
+struct LongBar : CapturedDrumBar
+{
+    LongBar() : CapturedDrumBar (48000.0, 30.0) {}
+
+    void keep (const juce::File& file)
+    {
+        if (file != juce::File())
+            writtenFiles.addIfNotAlreadyThere (file);
+    }
+};
+} // namespace
+
+TEST (RecycleWorker, RendersInTheBackgroundAndRefusesASecondRequestUntilCollected)
+{
+    LongBar fixture;
+    auto& processor = fixture.processor;
+    processor.setReseqRequest ({ true, 3, 7 });
+
+    ASSERT_TRUE (processor.startRecycleRender());
+    EXPECT_FALSE (processor.startRecycleRender()) << "a second render while one runs";
+    EXPECT_EQ (processor.getCaptureState(), CaptureState::Captured);
+
+    processor.waitForRecycleRender (10000);
+    EXPECT_FALSE (processor.startRecycleRender()) << "a second render while a result waits";
+    ASSERT_EQ (processor.followRecycleRender(), Progress::previewing);
+    fixture.keep (processor.getPreviewFile());
+    EXPECT_EQ (processor.getCaptureState(), CaptureState::Previewing);
+    EXPECT_TRUE (processor.getPreviewFile().existsAsFile());
+    EXPECT_EQ (processor.followRecycleRender(), Progress::none);
+
+    // The same bar, request and sound rendered synchronously give the same file.
+    LongBar twin;
+    twin.processor.setReseqRequest ({ true, 3, 7 });
+    ASSERT_TRUE (twin.renderPreview());
+    juce::MemoryBlock a, b;
+    processor.getPreviewFile().loadFileAsData (a);
+    twin.processor.getPreviewFile().loadFileAsData (b);
+    EXPECT_EQ (a, b);
+    EXPECT_EQ (processor.getReseqRequest().seed, twin.processor.getReseqRequest().seed);
+}
+
+TEST (RecycleWorker, AResultForABarReplacedMeanwhileIsDropped)
+{
+    LongBar fixture;
+    auto& processor = fixture.processor;
+    ASSERT_TRUE (processor.startRecycleRender());
+    processor.loadCapturedBar (fixture.bar, fixture.bar.getNumSamples() / 2);
+
+    processor.waitForRecycleRender (10000);
+    EXPECT_EQ (processor.followRecycleRender(), Progress::none);
+    EXPECT_EQ (processor.getCaptureState(), CaptureState::Captured);
+    EXPECT_EQ (processor.getPreviewFile(), juce::File());
+
+    // The newer bar renders next.
+    ASSERT_TRUE (processor.startRecycleRender());
+    processor.waitForRecycleRender (10000);
+    ASSERT_EQ (processor.followRecycleRender(), Progress::previewing);
+    fixture.keep (processor.getPreviewFile());
+    EXPECT_EQ (processor.getCapturedLength(), fixture.bar.getNumSamples() / 2);
+}
+
+TEST (RecycleWorker, ClosingTheEditorOrThePluginMidRenderIsSafe)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    for (int round = 0; round < 3; ++round)
+    {
+        auto fixture = std::make_unique<LongBar>();
+        auto& processor = fixture->processor;
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            ASSERT_TRUE (processor.startRecycleRender());
+        } // the window closes while the worker runs
+
+        if (round == 0)
+        {
+            processor.waitForRecycleRender (10000);
+            EXPECT_EQ (processor.followRecycleRender(), Progress::previewing);
+            fixture->keep (processor.getPreviewFile());
+        }
+        fixture.reset(); // the plug-in goes, with its render running (round 1, 2) or collected
+    }
+}
