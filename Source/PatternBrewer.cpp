@@ -96,6 +96,12 @@ void PatternBrewer::applyRecipe (int index)
     flipMemory.valid = false;
 }
 
+void PatternBrewer::restoreProgram (int index) noexcept
+{
+    if (isValidRecipeIndex (index))
+        currentProgram.store (index, std::memory_order_release);
+}
+
 void PatternBrewer::requestRebuildForRecipe (int reseqRecipe)
 {
     const auto r = (std::uint32_t) juce::jlimit (0, numReseqRecipes - 1, reseqRecipe);

@@ -36,6 +36,8 @@ public:
     // Recipes.
     int getCurrentProgram() const noexcept { return currentProgram.load (std::memory_order_acquire); }
     void applyRecipe (int index);
+    // A restored session names the recipe its values came from, without brewing it again.
+    void restoreProgram (int index) noexcept;
     void requestRebuildForRecipe (int reseqRecipe);
 
     // The previous variation: the current sound, with the length of the bar kept beside it

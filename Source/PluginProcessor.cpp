@@ -188,14 +188,18 @@ void BrewlingerAudioProcessor::setCurrentProgram (int index)
 //==============================================================================
 void BrewlingerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeStateBlob (parameters, destData);
+    writeStateBlob (parameters, getCurrentProgram(), destData);
 }
 
 void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto guard = lockState();
     if (auto xml = readStateBlob (data, sizeInBytes))
-        restoreState (*xml);
+    {
+        const auto program = takeStoredProgram (*xml);
+        if (restoreState (*xml))
+            brewer.restoreProgram (program);
+    }
 }
 
 bool BrewlingerAudioProcessor::savePresetFile (const juce::File& file)

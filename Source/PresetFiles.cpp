@@ -7,6 +7,7 @@ namespace
 {
 constexpr const char* parameterTag = "PARAM";
 constexpr const char* valueAttribute = "value";
+constexpr const char* programAttribute = "program";
 
 bool isFiniteNumber (const juce::String& text)
 {
@@ -44,10 +45,20 @@ void addMissingParameters (juce::XmlElement& state, const juce::ValueTree& curre
 }
 } // namespace
 
-void writeStateBlob (juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& destination)
+void writeStateBlob (juce::AudioProcessorValueTreeState& tree, int currentProgram, juce::MemoryBlock& destination)
 {
     if (auto xml = tree.copyState().createXml())
+    {
+        xml->setAttribute (programAttribute, currentProgram);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+    }
+}
+
+int takeStoredProgram (juce::XmlElement& stored)
+{
+    const auto text = stored.getStringAttribute (programAttribute).trim();
+    stored.removeAttribute (programAttribute);
+    return text.isNotEmpty() && text.containsOnly ("0123456789") ? text.getIntValue() : -1;
 }
 
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes)
@@ -62,6 +73,7 @@ bool restoreState (juce::AudioProcessorValueTreeState& tree, juce::XmlElement& s
     if (! stored.hasTagName (tree.state.getType()))
         return false;
 
+    stored.removeAttribute (programAttribute); // the host's business, never a parameter
     dropNonNumericValues (stored);
     addMissingParameters (stored, tree.copyState());
     tree.replaceState (juce::ValueTree::fromXml (stored));

@@ -13,8 +13,13 @@ namespace brewlinger
 // Thread contract: the message thread, or whichever thread the host saves and restores state on;
 // the tree's own values are atomics the audio thread reads.
 
-void writeStateBlob (juce::AudioProcessorValueTreeState& tree, juce::MemoryBlock& destination);
+// The host blob also names the recipe the values were brewed from, so a host that restores the
+// state and then re-sends its program change (as Ardour does) does not brew over the saved edits.
+void writeStateBlob (juce::AudioProcessorValueTreeState& tree, int currentProgram, juce::MemoryBlock& destination);
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
+
+// Removes the recipe a host blob names from the stored tree and returns it; -1 when it names none.
+int takeStoredProgram (juce::XmlElement& stored);
 
 // Replaces the parameter values with a stored tree. Values it lacks, or that are not numbers,
 // keep their current values. Returns false, changing nothing, for a tree of another type.

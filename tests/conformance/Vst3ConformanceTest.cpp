@@ -344,6 +344,37 @@ TEST_F (Vst3Host, StateRestoresIntoAFreshInstanceAndSavesIdentically)
     EXPECT_EQ (restoredState, saved);
 }
 
+// Hosts restore a session's program and its state in either order (Ardour sends the program
+// after the state); edits made on top of the recipe must come back either way.
+TEST_F (Vst3Host, SessionEditsOnTopOfARecipeSurviveEitherRestoreOrder)
+{
+    constexpr int recipe = 17, mix = 8, step1 = 10;
+    prepare (48000.0, 512);
+    plugin->setCurrentProgram (recipe);
+    settle();
+    plugin->getParameters()[mix]->setValueNotifyingHost (0.9f);
+    plugin->getParameters()[step1]->setValueNotifyingHost (6.0f / 9.0f);
+    settle();
+    const auto saved = state();
+    const auto edited = parameterValues();
+
+    for (const bool programFirst : { false, true })
+    {
+        auto reopened = loadPlugin (48000.0, 512);
+        ASSERT_NE (reopened, nullptr);
+        if (programFirst)
+            reopened->setCurrentProgram (recipe);
+        reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+        if (! programFirst)
+            reopened->setCurrentProgram (recipe);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_EQ (reopened->getCurrentProgram(), recipe) << programFirst;
+        for (int i = 0; i < numOwnParameters; ++i)
+            EXPECT_NEAR (reopened->getParameters()[i]->getValue(), edited[(size_t) i], 1.0e-6f) << i << " " << programFirst;
+    }
+}
+
 TEST_F (Vst3Host, GarbageStateNeverCrashesOrCorrupts)
 {
     prepare (48000.0, 512);

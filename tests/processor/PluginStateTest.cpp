@@ -170,6 +170,36 @@ TEST (PluginState, BlobsThatAreNotOursChangeNothing)
     EXPECT_TRUE (allParametersInRange (processor));
 }
 
+// Hosts such as Ardour restore the state and then send the session's program again; the blob
+// names the recipe the values came from, so that program change finds it current and the
+// edits made on top of the recipe survive.
+TEST (PluginState, TheBlobNamesItsRecipeSoARestoredSessionKeepsItsEdits)
+{
+    BrewlingerAudioProcessor source;
+    source.setCurrentProgram (17);
+    source.setParameterValue ("mix", 0.9f);
+    source.setParameterValue ("step1", 6.0f);
+    const auto saved = stateOf (source);
+
+    BrewlingerAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.getCurrentProgram(), 17);
+    EXPECT_EQ (snapshotOf (restored), snapshotOf (source));
+    EXPECT_EQ (stateOf (restored), saved);
+    EXPECT_FALSE (restored.getParameterTree().copyState().hasProperty ("program"));
+
+    // Blobs from before, or naming no recipe we have, leave the current program alone.
+    const juce::String pattern = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><BREWLINGER_STATE%s><PARAM id=\"mix\" value=\"0.25\"/></BREWLINGER_STATE>";
+    for (const auto* attribute : { "", " program=\"40\"", " program=\"-1\"", " program=\"five\"" })
+    {
+        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto blob = blobFromText (juce::String (pattern).replace ("%s", attribute));
+        restored.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (restored.getCurrentProgram(), 17) << attribute;
+        EXPECT_FLOAT_EQ (valueOf (restored, "mix"), 0.25f) << attribute;
+    }
+}
+
 TEST (PluginState, StoredLengthBeyondTheDataUsesTheBytesPresent)
 {
     BusyProcessor source;
