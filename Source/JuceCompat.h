@@ -30,19 +30,26 @@ inline juce::Font makeFont (const juce::String& typefaceName, float height, int 
 #endif
 }
 
-// The WAV writer's creation call is the one JUCE 8 reshapes (options and an owning stream);
-// the raw-stream form used here exists in both. The writer deletes the stream only when it was
+// The writer's creation call is the one JUCE 8 reshapes (options and an owning stream); the
+// raw-stream form used here exists in both. The writer deletes the stream only when it was
 // created, so ownership is sorted out here, once.
-inline std::unique_ptr<juce::AudioFormatWriter> createWavWriter (std::unique_ptr<juce::OutputStream> stream, double sampleRate,
-                                                                 int numChannels, int bitsPerSample,
-                                                                 const juce::StringPairArray& metadata)
+inline std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormat& format, std::unique_ptr<juce::OutputStream> stream,
+                                                              double sampleRate, int numChannels, int bitsPerSample,
+                                                              const juce::StringPairArray& metadata)
 {
-    juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatWriter> writer (
         format.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels, bitsPerSample, metadata, 0));
     if (writer != nullptr)
         stream.release();
     return writer;
+}
+
+inline std::unique_ptr<juce::AudioFormatWriter> createWavWriter (std::unique_ptr<juce::OutputStream> stream, double sampleRate,
+                                                                 int numChannels, int bitsPerSample,
+                                                                 const juce::StringPairArray& metadata)
+{
+    juce::WavAudioFormat format;
+    return createWriter (format, std::move (stream), sampleRate, numChannels, bitsPerSample, metadata);
 }
 
 } // namespace brewlinger::compat

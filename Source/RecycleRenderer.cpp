@@ -2,8 +2,10 @@
 
 #include "BeatRebuild.h"
 #include "Engine/OfflineRender.h"
-#include "JuceCompat.h"
 #include "LoopLevelling.h"
+#include "WavFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace brewlinger
 {
@@ -15,33 +17,26 @@ constexpr int wavWriteBufferBytes = 32768;
 constexpr const char* previewFilePrefix = "Brewlinger-ReCycle";
 constexpr const char* softwareTag = "Thornvale Audio Brewlinger ReCycle";
 
-juce::StringPairArray recycledWavMetadata()
+// The one metadata pair the files promise: which program made them, as the RIFF INFO software
+// entry that other programs read.
+std::vector<WavInfoEntry> recycledWavInfo()
 {
-    juce::StringPairArray metadata;
-    metadata.set ("Software", softwareTag);
-    // JUCE's WAV writer only stores known chunk keys; the RIFF INFO software entry is the one
-    // that carries this pair into the file where other programs can read it.
-    metadata.set (juce::WavAudioFormat::riffInfoSoftware, softwareTag);
-    return metadata;
+    return { { juce::WavAudioFormat::riffInfoSoftware, softwareTag } };
 }
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int numSamples, double sampleRate)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file, wavWriteBufferBytes);
-    if (stream->failedToOpen() || stream->getStatus().failed())
+    juce::FileOutputStream stream (file, wavWriteBufferBytes);
+    if (stream.failedToOpen() || stream.getStatus().failed())
         return false;
 
-    stream->setPosition (0);
-    stream->truncate();
-
-    auto writer = compat::createWavWriter (std::move (stream), sampleRate, 2, wavBitsPerSample, recycledWavMetadata());
-    if (writer == nullptr)
-        return false;
+    stream.setPosition (0);
+    stream.truncate();
 
     const float* channels[] = { audio.getReadPointer (0), audio.getReadPointer (1) };
-    const bool written = writer->writeFromFloatArrays (channels, 2, numSamples);
-    writer.reset(); // finishes the header and closes the file
-    return written;
+    const bool written = writePcmWav (stream, channels, 2, numSamples, sampleRate, wavBitsPerSample, recycledWavInfo());
+    stream.flush();
+    return written && stream.getStatus().wasOk();
 }
 
 void levelBar (juce::AudioBuffer<float>& bar, int numSamples) noexcept

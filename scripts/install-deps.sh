@@ -12,7 +12,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    liblilv-dev lv2-dev lilv-utils
+    liblilv-dev libserd-dev lv2-dev lilv-utils
     jackd2
 )
 

@@ -269,6 +269,29 @@ TEST (Lv2Bundle, DeclaresEveryParameterWithLabelRangeAndDefault)
     EXPECT_EQ (portKinds.joinIntoString (" "), "audio-in audio-in audio-out audio-out atom-in atom-out control control control");
 }
 
+// What hosts show about the plug-in: the class they file it under, its licence and its maker,
+// with no address that leads back into the bundle's own files.
+TEST (Lv2Bundle, DeclaresItsClassLicenceAndMakerWithoutEmptyAddresses)
+{
+    const auto described = runHost ({ "describe", BREWLINGER_LV2_BUNDLE });
+    ASSERT_EQ (described.exitCode, 0) << described.output;
+    const auto valuesOf = [&] (const char* kind)
+    {
+        juce::StringArray values;
+        for (const auto& fields : reportLines (described.output, kind))
+            values.add (fields[1]);
+        return values;
+    };
+
+    EXPECT_EQ (valuesOf ("class"), juce::StringArray ("http://lv2plug.in/ns/lv2core#DelayPlugin"));
+    EXPECT_EQ (valuesOf ("license"), juce::StringArray ("http://spdx.org/licenses/GPL-3.0-or-later"));
+    EXPECT_EQ (valuesOf ("author"), juce::StringArray ("Thornvale Audio"));
+    for (const auto* address : { "author-email", "author-homepage" })
+        for (const auto& value : valuesOf (address))
+            EXPECT_FALSE (value.startsWith ("file:")) << address << " " << value;
+    EXPECT_TRUE (reportLines (described.output, "self-reference").empty()) << described.output;
+}
+
 TEST (Lv2Audio, EveryRateAndBlockSizeStaysFiniteAndWithinLimits)
 {
     ScratchFolder scratch;

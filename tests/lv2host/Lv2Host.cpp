@@ -8,7 +8,9 @@
 //       the same, with settings made before the first block, then prints the host's view of
 //       every parameter.
 //   brewlinger-lv2host describe BUNDLE_DIR
-//       prints the ports, the parameters and the presets as lilv reads them from the bundle.
+//       prints the plug-in's class, licence and maker, the ports, the parameters and the presets
+//       as lilv reads them from the bundle, and every statement of a bundle file whose value is
+//       that file itself (what an empty URI `<>` becomes).
 //   brewlinger-lv2host presets BUNDLE_DIR
 //       applies every preset in turn to one instance and prints the parameters after each.
 //   brewlinger-lv2host state-roundtrip BUNDLE_DIR [SETTING]...
@@ -22,6 +24,9 @@
 //
 // Audio files are raw interleaved stereo 32-bit floats, so the host needs no audio library and
 // stays independent of the JUCE build inside the plug-in.
+//
+// Like a host that loads the whole LV2 path, it knows the plug-in classes of the LV2 core
+// specification (BREWLINGER_LV2_CORE_BUNDLE), and nothing else installed on the machine.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -33,12 +38,14 @@
 #include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
 #include <lv2/urid/urid.h>
+#include <serd/serd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -57,6 +64,7 @@ constexpr int settleBlockSize = 512;
 constexpr int settleBlocks = 4;
 constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
 constexpr const char* rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
+constexpr const char* doapLicense = "http://usefulinc.com/ns/doap#license";
 constexpr const char* savedStateUri = "urn:brewlinger:lv2host:saved-state";
 
 // The URID map the plug-in requires: a URI's number is its position in the list, from 1.
@@ -235,13 +243,23 @@ const LilvPlugin* findPluginInBundle (LilvWorld* world, const LilvNode* bundle)
 // One loaded bundle: the lilv world, the plug-in, and what the bundle says about it.
 struct LoadedBundle
 {
-    explicit LoadedBundle (std::string bundleDir)
+    explicit LoadedBundle (const std::string& bundleDir)
     {
-        if (bundleDir.empty() || bundleDir.back() != '/')
-            bundleDir += '/';
-        NodePtr bundle (lilv_new_file_uri (world.get(), nullptr, bundleDir.c_str()));
+        NodePtr coreSpecification (bundleUri (BREWLINGER_LV2_CORE_BUNDLE));
+        lilv_world_load_bundle (world.get(), coreSpecification.get());
+        lilv_world_load_specifications (world.get());
+        lilv_world_load_plugin_classes (world.get());
+
+        NodePtr bundle (bundleUri (bundleDir));
         lilv_world_load_bundle (world.get(), bundle.get());
         plugin = findPluginInBundle (world.get(), bundle.get());
+    }
+
+    NodePtr bundleUri (std::string dir) const
+    {
+        if (dir.empty() || dir.back() != '/')
+            dir += '/';
+        return NodePtr (lilv_new_file_uri (world.get(), nullptr, dir.c_str()));
     }
 
     NodePtr uri (const char* text) const { return NodePtr (lilv_new_uri (world.get(), text)); }
@@ -287,6 +305,21 @@ struct LoadedBundle
             const auto* point = lilv_nodes_get (points.get(), i);
             result.emplace_back (label (point), number (point, rdfValue));
         }
+        return result;
+    }
+
+    // The most specific class the bundle gives the plug-in, as hosts file it.
+    std::string pluginClass() const
+    {
+        return asString (lilv_plugin_class_get_uri (lilv_plugin_get_class (plugin)));
+    }
+
+    std::vector<std::string> values (const char* predicate) const
+    {
+        NodesPtr nodes (lilv_plugin_get_value (plugin, uri (predicate).get()));
+        std::vector<std::string> result;
+        LILV_FOREACH (nodes, i, nodes.get())
+            result.push_back (asString (lilv_nodes_get (nodes.get(), i)));
         return result;
     }
 
@@ -605,8 +638,62 @@ std::string applySettings (const LoadedBundle& bundle, UridMap& urids, HostedIns
     return {};
 }
 
-int describe (const LoadedBundle& bundle)
+// Statements of one Turtle file whose value, resolved as lilv resolves it, is the file itself.
+struct SelfReferenceScan
 {
+    SerdEnv* env;
+    std::string document;
+    std::vector<std::string> predicates;
+};
+
+SerdStatus noteSelfReference (void* handle, SerdStatementFlags, const SerdNode*, const SerdNode*, const SerdNode* predicate,
+                              const SerdNode* object, const SerdNode*, const SerdNode*)
+{
+    auto& scan = *static_cast<SelfReferenceScan*> (handle);
+    if (object->type != SERD_URI)
+        return SERD_SUCCESS;
+    SerdNode resolved = serd_env_expand_node (scan.env, object);
+    if (resolved.buf != nullptr && scan.document == reinterpret_cast<const char*> (resolved.buf))
+        scan.predicates.emplace_back (reinterpret_cast<const char*> (predicate->buf));
+    serd_node_free (&resolved);
+    return SERD_SUCCESS;
+}
+
+SerdStatus followBase (void* handle, const SerdNode* base)
+{
+    return serd_env_set_base_uri (static_cast<SelfReferenceScan*> (handle)->env, base);
+}
+
+std::vector<std::string> selfReferences (const std::filesystem::path& file)
+{
+    SerdNode document = serd_node_new_file_uri (reinterpret_cast<const uint8_t*> (file.c_str()), nullptr, nullptr, true);
+    SelfReferenceScan scan { serd_env_new (&document), reinterpret_cast<const char*> (document.buf), {} };
+    SerdReader* reader = serd_reader_new (SERD_TURTLE, &scan, nullptr, followBase, nullptr, noteSelfReference, nullptr);
+    serd_reader_read_file (reader, document.buf);
+    serd_reader_free (reader);
+    serd_env_free (scan.env);
+    serd_node_free (&document);
+    return scan.predicates;
+}
+
+int describe (const LoadedBundle& bundle, const std::string& bundleDir)
+{
+    std::printf ("class\t%s\n", bundle.pluginClass().c_str());
+    for (const auto& licence : bundle.values (doapLicense))
+        std::printf ("license\t%s\n", licence.c_str());
+    for (const auto& [kind, node] : { std::pair { "author", lilv_plugin_get_author_name (bundle.plugin) },
+                                      std::pair { "author-email", lilv_plugin_get_author_email (bundle.plugin) },
+                                      std::pair { "author-homepage", lilv_plugin_get_author_homepage (bundle.plugin) } })
+    {
+        const NodePtr owned (node);
+        if (owned != nullptr)
+            std::printf ("%s\t%s\n", kind, asString (owned.get()).c_str());
+    }
+    for (const auto& entry : std::filesystem::directory_iterator (bundleDir))
+        if (entry.path().extension() == ".ttl")
+            for (const auto& predicate : selfReferences (entry.path()))
+                std::printf ("self-reference\t%s\t%s\n", entry.path().filename().c_str(), predicate.c_str());
+
     for (const auto& port : describePorts (bundle, 1))
         std::printf ("port\t%s\t%s\n", kindName (port.kind), port.symbol.c_str());
     for (const auto& p : bundle.parameters())
@@ -723,7 +810,7 @@ int main (int argc, char* argv[])
         return fail ("no plug-in in the bundle");
 
     if (command == "describe" && argc == 3)
-        return describe (bundle);
+        return describe (bundle, argv[bundleArgument]);
     if (command == "presets" && argc == 3)
         return presets (bundle);
     if (command == "state-roundtrip")

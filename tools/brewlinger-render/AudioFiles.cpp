@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 
+#include "FramesPresent.h"
 #include "JuceCompat.h"
 
 #include <filesystem>
@@ -27,6 +28,14 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     std::error_code error;
     return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
 }
+
+juce::AudioFormat* formatOf (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
+{
+    for (auto* format : formats)
+        if (format->getFormatName() == reader.getFormatName())
+            return format;
+    return nullptr;
+}
 } // namespace
 
 std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::String& error)
@@ -45,12 +54,14 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
+    auto* format = reader != nullptr ? formatOf (*reader, formats) : nullptr;
+    if (format == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
     {
         error = "cannot read " + file.getFullPathName() + " as audio (WAV, AIFF or FLAC)";
         return nullptr;
     }
-    return std::unique_ptr<InputAudio> (new InputAudio (std::move (reader)));
+    const auto present = countFramesPresent (file, *format, *reader);
+    return std::unique_ptr<InputAudio> (new InputAudio (std::move (reader), present));
 }
 
 bool InputAudio::read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position)

@@ -22,16 +22,24 @@ public:
     static std::unique_ptr<InputAudio> open (const juce::File& file, juce::String& error);
 
     double getSampleRate() const noexcept { return reader->sampleRate; }
-    juce::int64 getLength() const noexcept { return reader->lengthInSamples; }
+    // The frames really in the file, which is all either mode plays.
+    juce::int64 getLength() const noexcept { return framesPresent; }
+    // The frames the file's header announces: more than are present when the file was cut short.
+    juce::int64 getAnnouncedLength() const noexcept { return reader->lengthInSamples; }
+    bool isCutShort() const noexcept { return framesPresent < reader->lengthInSamples; }
 
-    // Fills the first `numSamples` frames of a stereo buffer from `position`; past the end of
-    // the file the frames are silent.
+    // Fills the first `numSamples` frames of a stereo buffer from `position`; past the frames
+    // present the frames are silent.
     bool read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position);
 
 private:
-    explicit InputAudio (std::unique_ptr<juce::AudioFormatReader> source) : reader (std::move (source)) {}
+    InputAudio (std::unique_ptr<juce::AudioFormatReader> source, juce::int64 present)
+        : reader (std::move (source)), framesPresent (present)
+    {
+    }
 
     std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::int64 framesPresent;
 };
 
 // Refuses an output that would overwrite the input, lies in a missing folder, cannot be written

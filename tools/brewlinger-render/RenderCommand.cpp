@@ -2,6 +2,7 @@
 
 #include "FactoryRecipes.h"
 #include "RenderModes.h"
+#include "RenderReport.h"
 
 #include <cstdio>
 
@@ -12,11 +13,6 @@ namespace
 constexpr int exitSuccess = 0;
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
-
-void printError (const juce::String& message)
-{
-    std::fprintf (stderr, "brewlinger-render: %s\n", message.toRawUTF8());
-}
 
 void printRecipes()
 {
@@ -29,7 +25,7 @@ int exitStatusOf (const juce::Result& result)
 {
     if (result.wasOk())
         return exitSuccess;
-    printError (result.getErrorMessage());
+    printMessage (result.getErrorMessage());
     return exitFailure;
 }
 } // namespace
@@ -47,7 +43,7 @@ int runRenderCommand (const juce::StringArray& arguments)
     const auto parsed = parseCommandLine (arguments);
     if (parsed.error.isNotEmpty())
     {
-        printError (parsed.error);
+        printMessage (parsed.error);
         return exitUsage;
     }
 

@@ -314,7 +314,8 @@ juce::String helpText()
             "  brewlinger-render --help       this text\n"
             "  brewlinger-render --version    the version\n\n"
             "IN is any WAV, AIFF or FLAC file (mono is played on both channels; processed at its own\n"
-            "sample rate). OUT is a .wav file at the input's rate; it appears only when complete.\n\n";
+            "sample rate). An input cut short is used as far as it goes, with a warning. OUT is a .wav\n"
+            "file at the input's rate; it appears only when complete.\n\n";
 
     const std::array<std::pair<int, const char*>, 3> groups { {
         { forBoth, "Options of both modes" }, { forProcess, "Options of process" }, { forRecycle, "Options of recycle" } } };

@@ -23,6 +23,11 @@ const char* progressLineEnd (bool finished)
 }
 } // namespace
 
+void printMessage (const juce::String& message)
+{
+    std::fprintf (stderr, "brewlinger-render: %s\n", message.toRawUTF8());
+}
+
 RenderReport::RenderReport (bool quietProgress)
     : quiet (quietProgress), startMs (juce::Time::getMillisecondCounterHiRes())
 {

@@ -8,6 +8,9 @@
 namespace brewlinger::cli
 {
 
+// One line on stderr under the program's name, for errors and warnings alike.
+void printMessage (const juce::String& message);
+
 class RenderReport
 {
 public:

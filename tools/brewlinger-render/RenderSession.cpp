@@ -9,6 +9,13 @@ namespace
 {
 // The shortest input either mode accepts: enough for a bar of one sample per step.
 constexpr int minimumInputLength = numSlices;
+
+// Said even when it is not fatal: the output is shorter than the input's header promised.
+void reportCutShort (const InputAudio& input, const juce::File& file)
+{
+    printMessage (file.getFullPathName() + ": cut short: " + juce::String (input.getLength()) + " of "
+                  + juce::String (input.getAnnouncedLength()) + " frames present");
+}
 } // namespace
 
 juce::Result checkInputLength (const InputAudio& input, const juce::File& file, juce::int64 needed, const juce::String& purpose)
@@ -25,6 +32,8 @@ juce::Result RenderSession::open (const RenderOptions& options, const juce::Stri
     input = InputAudio::open (options.input, error);
     if (input == nullptr)
         return juce::Result::fail (error);
+    if (input->isCutShort())
+        reportCutShort (*input, options.input);
 
     for (const auto& result : { checkInputLength (*input, options.input, minimumInputLength, purpose),
                                 checkOutputFile (options.output, options.input) })

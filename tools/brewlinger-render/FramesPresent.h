@@ -1,0 +1,18 @@
+#pragma once
+
+// How many frames an audio file really holds. A file cut short (a copy or a download that
+// stopped) still announces its full length in its header, and JUCE's readers give silence for
+// the part that is missing, so the header alone would pass the silence off as audio.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace brewlinger::cli
+{
+
+// The frames from the start of `file` that are really there, at most the reader's length.
+// `format` is the one whose reader this is. Uncompressed formats (WAV, AIFF) are measured from
+// where their sample data begins to the end of the file; FLAC is decoded until it ends or a
+// frame is damaged; any other format is taken at its header's word.
+juce::int64 countFramesPresent (const juce::File& file, juce::AudioFormat& format, const juce::AudioFormatReader& reader);
+
+} // namespace brewlinger::cli
