@@ -97,6 +97,8 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
         if (processor->followRecycleRender() == BrewlingerAudioProcessor::RenderProgress::previewing)
             ++previewed;
         previews.addIfNotAlreadyThere (processor->getPreviewFile());
+        // The buffer's own size is only for inspection here, between the host's prepares.
+        const std::lock_guard<std::mutex> guard (hostLock);
         ASSERT_LE (processor->getCapturedLength(), processor->getCaptureBuffer().getNumSamples());
     }
 
