@@ -27,6 +27,7 @@ void BrewlingerAudioProcessorEditor::timerCallback()
     countDownFlashes();
     stepShake();
     markPlayingStep();
+    followStepParameters();
     followCaptureState();
     repaintClipped ({ 0, (int) (0.14f * (float) getHeight()), getWidth(), tubeStripHeight });
 }
@@ -95,10 +96,21 @@ void BrewlingerAudioProcessorEditor::markPlayingStep()
             button.isCurrentStep = isPlaying;
             button.repaint();
         }
+    }
+}
 
-        // The amount bars do not listen to their parameters; recipes, ROLL and automation show
-        // through this repaint.
-        amountControls[i]->repaint();
+// Recipes, pattern commands, preset loads and host automation all change the step parameters
+// without telling the widgets, from whichever thread they run on; comparing what each widget
+// draws with its parameter catches every one of them within a tick, and the parameter values
+// are atomics, so the audio thread is never asked to do anything for the editor.
+void BrewlingerAudioProcessorEditor::followStepParameters()
+{
+    for (size_t i = 0; i < stepButtons.size(); ++i)
+    {
+        if (stepButtons[i]->followParameter())
+            stepButtons[i]->repaint();
+        if (amountControls[i]->followParameter())
+            amountControls[i]->repaint();
     }
 }
 
