@@ -141,6 +141,12 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
     statusLabel.setFont (compat::makeFont (9.0f, juce::Font::bold));
     addAndMakeVisible (statusLabel);
 
+    // Captions and the status line only show text: a click on them reaches what lies beneath.
+    for (auto* passive : { &statusLabel, &recipeLabel })
+        passive->setInterceptsMouseClicks (false, false);
+    for (auto& caption : knobLabels)
+        caption.setInterceptsMouseClicks (false, false);
+
     const auto& recipes = factoryRecipes();
     for (int j = 1; j <= numFactoryRecipes; ++j)
         recipeBox.addItem (recipes[(size_t) (j - 1)].name, j);

@@ -341,10 +341,10 @@ void drawFlask (juce::Graphics& g, juce::Rectangle<int> bounds, FlaskShape shape
         drawEmblem (g, emblem, Rect (glass.getX() + 6.0f, level + 5.0f, glass.getWidth() - 12.0f, glass.getBottom() - level - 8.0f));
     }
 
-    // Bubbles rising out of the neck.
+    // Bubbles rising in the neck; kept inside the flask's own rectangle, which is its hit area.
     g.setColour (brew.withAlpha (0.45f));
-    g.fillEllipse (glass.getCentreX() + 3.0f, glass.getY() - 6.0f, 4.0f, 4.0f);
-    g.fillEllipse (glass.getCentreX() - 6.0f, glass.getY() - 11.0f, 3.0f, 3.0f);
+    g.fillEllipse (glass.getCentreX() + 1.0f, glass.getY() + 9.0f, 4.0f, 4.0f);
+    g.fillEllipse (glass.getCentreX() - 4.0f, glass.getY() + 3.0f, 3.0f, 3.0f);
 
     // Glass outline, highlight and rim.
     g.setColour (glassLine);
@@ -459,7 +459,7 @@ void drawTube (juce::Graphics& g, const EditorLayout& l)
 //==============================================================================
 void drawStatusStrip (juce::Graphics& g, const EditorLayout& l)
 {
-    const auto strip = l.statusLabel.toFloat().withTrimmedTop (2.0f).withTrimmedBottom (-2.0f);
+    const auto strip = l.statusLabel.toFloat();
     g.setColour (paperShade.withAlpha (0.75f));
     g.fillRoundedRectangle (strip, 4.0f);
     g.setColour (Palette::ink.withAlpha (0.18f));
@@ -471,10 +471,9 @@ void drawStatusStrip (juce::Graphics& g, const EditorLayout& l)
     }
 }
 
-void drawStepPanel (juce::Graphics& g, const EditorLayout& l, float W, float H)
+void drawStepPanel (juce::Graphics& g, const EditorLayout& l)
 {
-    const auto m = 0.035f * W;
-    const Rect panel (1.55f * m, 0.27f * H, W - 3.1f * m, 0.195f * H);
+    const auto panel = l.stepPanel;
 
     g.setColour (Palette::night.withAlpha (0.3f));
     g.fillRoundedRectangle (panel.translated (0.0f, 4.0f), 12.0f);
@@ -607,13 +606,9 @@ void drawInterface (juce::Graphics& g, const juce::String& titleFamily)
 
     drawPlateButton (g, l.saveButton.toFloat(), Palette::cream, Palette::ink, "SAVE", 0);
     drawPlateButton (g, l.loadButton.toFloat(), Palette::cream, Palette::ink, "LOAD", 1);
-    // The status line overlaps the lower edge of PREVIOUS's hit area, so the plate is
-    // drawn in the part of that area above the status text.
+    drawPlateButton (g, l.previousButton.toFloat(), Palette::teal, Palette::cream, "PREVIOUS", 2);
+    drawStepPanel (g, l);
     drawStatusStrip (g, l);
-    const auto previous = l.previousButton.toFloat();
-    drawPlateButton (g, previous.withBottom (juce::jmin (previous.getBottom(), (float) l.statusLabel.getY() + 1.0f)),
-                     Palette::teal, Palette::cream, "PREVIOUS", 2);
-    drawStepPanel (g, l, W, H);
     drawKnobDeck (g, l);
     drawMakerMark (g, H);
 }

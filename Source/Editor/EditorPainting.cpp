@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "EditorLayout.h"
 #include "JuceCompat.h"
 #include "Palette.h"
 
@@ -66,7 +67,8 @@ void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
     g.drawText (EditorTexts::fallbackTagline, juce::Rectangle<int> { (int) (1.7f * m), 78, width / 2, 24 },
                 juce::Justification::centredLeft, true);
 
-    const float x = 1.55f * m, y = 0.27f * H, w = W - 3.1f * m, h = 0.195f * H;
+    const auto panel = EditorLayout::compute (width, height).stepPanel;
+    const float x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
     g.setGradientFill (juce::ColourGradient (Palette::teal.brighter (0.08f), x + w / 2.0f, y, Palette::night, x + w / 2.0f, y + h, false));
     g.fillRoundedRectangle (x, y, w, h, 12.0f);
     g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x52));
