@@ -135,7 +135,7 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
     addAndMakeVisible (previousButton);
     previousButton.setAlpha (hitAreaAlpha);
 
-    statusLabel.setColour (juce::Label::textColourId, Palette::ink.withAlpha ((juce::uint8) 0xAD));
+    statusLabel.setColour (juce::Label::textColourId, Palette::ink);
     statusLabel.setColour (juce::Label::backgroundColourId, Palette::transparent);
     statusLabel.setJustificationType (juce::Justification::centred);
     statusLabel.setFont (compat::makeFont (9.0f, juce::Font::bold));
@@ -243,6 +243,7 @@ void BrewlingerAudioProcessorEditor::resized()
     flipButton->setBounds (layout.flipButton);
     recycleButton->setBounds (layout.recycleButton);
     statusLabel.setBounds (layout.statusLabel);
+    statusLabel.setFont (compat::makeFont (layout.statusFontHeight, juce::Font::bold));
 
     for (size_t k = 0; k < knobs.size(); ++k)
     {

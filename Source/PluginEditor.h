@@ -215,11 +215,13 @@ private:
     void renderCapturedBar();
     void collectRenderedBar();
     void repaintClipped (juce::Rectangle<int> area);
+    void followTubeReadiness();
 
     // Painting (EditorPainting.cpp).
     void paintFallbackFace (juce::Graphics&) const;
     void paintVersionBadge (juce::Graphics&) const;
     void paintFlashGlows (juce::Graphics&) const;
+    void paintEmptyTube (juce::Graphics&) const;
 
     // Commands (CommandWiring.cpp).
     void wireCommands();
@@ -290,6 +292,8 @@ private:
     bool exportChooserOpen = false;
     bool renderAttempted = false;
     int shakeFrame = -1;
+    // The face shows the tube full only while a WAV waits to be dragged or saved.
+    bool tubeLooksReady = false;
     std::array<int, 4> flashFrames {};
 
     // The open XY LIVE box, which JUCE owns; followed so the editor can close it when it goes.

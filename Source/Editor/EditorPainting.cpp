@@ -11,6 +11,8 @@ using namespace brewlinger;
 namespace
 {
 const juce::Colour fallbackFoot { 0xFFEEE7D7 };
+const juce::Colour emptyGlassFoot { 0xFFE3D8C2 };
+constexpr float emptyTubeTextShare = 0.2f;
 
 // Glow colour of each action button's flash, by flash index (ROLL, SHUFFLE, FLIP, RECYCLE).
 constexpr std::array<juce::uint32, 4> flashGlowColours { 0xFFFFB33F, 0xFFFFD06B, 0xFFFF79E7, 0xFF59FFC0 };
@@ -36,6 +38,8 @@ void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)
     else
         paintFallbackFace (g);
 
+    if (! tubeLooksReady)
+        paintEmptyTube (g);
     paintVersionBadge (g);
     paintFlashGlows (g);
 }
@@ -81,6 +85,23 @@ void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
         g.drawImageWithin (logoImage, (int) (1.6f * m), height - 48, (int) (0.15f * W), 38,
                            juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize));
     }
+}
+
+// Clear glass over the face's full tube: nothing to drag until a recycled bar is ready.
+void BrewlingerAudioProcessorEditor::paintEmptyTube (juce::Graphics& g) const
+{
+    const auto body = dragPad->getBounds().toFloat().reduced (1.0f);
+    const auto radius = body.getHeight() * 0.5f;
+    g.setGradientFill (juce::ColourGradient (Palette::cream, 0.0f, body.getY(), emptyGlassFoot, 0.0f, body.getBottom(), false));
+    g.fillRoundedRectangle (body, radius);
+    g.setColour (Palette::night.withAlpha ((juce::uint8) 0x8C));
+    g.drawRoundedRectangle (body, radius, 1.8f);
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.drawRoundedRectangle (body.reduced (3.0f), juce::jmax (0.0f, radius - 3.0f), 1.0f);
+
+    g.setColour (Palette::ink.withAlpha ((juce::uint8) 0xA6));
+    g.setFont (compat::makeFont (body.getHeight() * emptyTubeTextShare, juce::Font::bold));
+    g.drawFittedText (EditorTexts::emptyTube, body.reduced (radius, 0.0f).toNearestInt(), juce::Justification::centred, 1);
 }
 
 void BrewlingerAudioProcessorEditor::paintVersionBadge (juce::Graphics& g) const

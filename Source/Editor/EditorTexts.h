@@ -58,6 +58,7 @@ inline constexpr const char* presetPattern = "*.brewlinger";
 inline constexpr const char* presetExtension = "brewlinger";
 
 // Painted by the editor and the XY pad.
+inline constexpr const char* emptyTube = "NO WAV YET  -  RECYCLE A BAR";
 inline constexpr const char* versionBadge = "beta " BREWLINGER_VERSION_STRING;
 inline constexpr const char* fallbackTitle = "BREWLINGER";
 inline constexpr const char* fallbackTagline = "RHYTHMIC EFFECTS BREWER";

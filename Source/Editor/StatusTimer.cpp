@@ -18,6 +18,7 @@ constexpr float shakeColumnSpan = 0.87f * 0.0625f * 0.72f;
 constexpr float shakeBobPixels = 10.0f;
 constexpr float shakeBobPhasePerStep = 0.72f;
 constexpr int tubeStripHeight = 45;
+constexpr int tubeRepaintMargin = 4;
 } // namespace
 
 // The editor learns everything about the processor's activity here, by polling: the processor
@@ -29,6 +30,7 @@ void BrewlingerAudioProcessorEditor::timerCallback()
     markPlayingStep();
     followStepParameters();
     followCaptureState();
+    followTubeReadiness();
     repaintClipped ({ 0, (int) (0.14f * (float) getHeight()), getWidth(), tubeStripHeight });
 }
 
@@ -142,6 +144,16 @@ void BrewlingerAudioProcessorEditor::followCaptureState()
         default:
             break;
     }
+}
+
+// The tube is the only place that offers the WAV, so it must not promise one that is not there.
+void BrewlingerAudioProcessorEditor::followTubeReadiness()
+{
+    const bool ready = processor.getCaptureState() == CaptureState::Previewing;
+    if (ready == tubeLooksReady)
+        return;
+    tubeLooksReady = ready;
+    repaintClipped (dragPad->getBounds().expanded (tubeRepaintMargin));
 }
 
 // The pad offers the last preview, which a capture in progress is about to replace.

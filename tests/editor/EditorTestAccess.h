@@ -46,6 +46,7 @@ struct EditorTestAccess
 
     static std::array<int, 4>& flashFrames (Editor& e) { return e.flashFrames; }
     static int shakeFrame (Editor& e) { return e.shakeFrame; }
+    static bool tubeLooksReady (Editor& e) { return e.tubeLooksReady; }
     static bool& renderAttempted (Editor& e) { return e.renderAttempted; }
     static bool exportChooserOpen (Editor& e) { return e.exportChooserOpen; }
     static juce::CallOutBox* xyLiveBox (Editor& e) { return e.xyLiveBox.getComponent(); }
