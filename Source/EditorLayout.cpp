@@ -110,6 +110,8 @@ static EditorLayout computeByFormulas (int width, int height)
         l.knobs[(size_t) (5 + c)] = { r (knobX (c)), r (0.735f * H + 20.0f), knobWidth (c), r (0.19f * H) };
     }
 
+    const int deckBottom = l.knobs[5].getBottom();
+    l.fallbackLogo = { (int) (1.6f * m), deckBottom + 2, (int) (0.15f * W), std::max (0, height - deckBottom - 6) };
     return l;
 }
 

@@ -27,6 +27,7 @@ struct EditorLayout
     Rect randomiseButton, shuffleButton, flipButton, recycleButton;
     Rect statusLabel;
     juce::Rectangle<float> stepPanel; // the dark panel drawn behind the step grid
+    Rect fallbackLogo;                // where the fallback face puts the maker's logo
     std::array<Rect, 10> knobCaptions, knobs; // knob k in the order of macroParameterIds
 
     // The derived layout values that the art generator also wants.

@@ -148,8 +148,13 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
         caption.setInterceptsMouseClicks (false, false);
 
     const auto& recipes = factoryRecipes();
+    recipeBox.addSectionHeading (EditorTexts::brewsHeading);
     for (int j = 1; j <= numFactoryRecipes; ++j)
+    {
+        if (j - 1 == firstReseqRecipe)
+            recipeBox.addSectionHeading (EditorTexts::reseqHeading);
         recipeBox.addItem (recipes[(size_t) (j - 1)].name, j);
+    }
     recipeBox.setSelectedItemIndex (processor.getCurrentProgram(), juce::dontSendNotification);
     recipeBox.setColour (juce::ComboBox::backgroundColourId, Palette::teal);
     recipeBox.setColour (juce::ComboBox::textColourId, Palette::cream);

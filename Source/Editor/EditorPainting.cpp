@@ -71,7 +71,9 @@ void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
     g.drawText (EditorTexts::fallbackTagline, juce::Rectangle<int> { (int) (1.7f * m), 78, width / 2, 24 },
                 juce::Justification::centredLeft, true);
 
-    const auto panel = EditorLayout::compute (width, height).stepPanel;
+    const auto layout = EditorLayout::compute (width, height);
+    const auto panel = layout.stepPanel;
+    const auto logoArea = layout.fallbackLogo;
     const float x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
     g.setGradientFill (juce::ColourGradient (Palette::teal.brighter (0.08f), x + w / 2.0f, y, Palette::night, x + w / 2.0f, y + h, false));
     g.fillRoundedRectangle (x, y, w, h, 12.0f);
@@ -82,7 +84,7 @@ void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
     if (logoImage.isValid())
     {
         g.setOpacity (1.0f);
-        g.drawImageWithin (logoImage, (int) (1.6f * m), height - 48, (int) (0.15f * W), 38,
+        g.drawImageWithin (logoImage, logoArea.getX(), logoArea.getY(), logoArea.getWidth(), logoArea.getHeight(),
                            juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize));
     }
 }

@@ -44,11 +44,23 @@ void BrewlingerAudioProcessorEditor::StepAmountControl::paint (juce::Graphics& g
     g.setGradientFill (juce::ColourGradient (Palette::caramel.brighter (0.3f), 1.0f, 3.0f, Palette::aqua, length + 1.0f, 3.0f, false));
     g.fillRoundedRectangle (1.0f, 3.0f, length, barHeight, 4.0f);
 
-    g.setColour (Palette::cream.withAlpha ((juce::uint8) 0xE0));
+    // The bar is light and the track dark: the text takes the opposite of whichever lies beneath.
+    const auto text = juce::String (juce::roundToInt (v * 100.0f)) + "%";
+    const juce::Rectangle<int> textArea (1, 3, juce::roundToInt (w - 2.0f), juce::roundToInt (h - 6.0f));
+    const auto bar = juce::Rectangle<float> (1.0f, 0.0f, length, h).toNearestInt();
     g.setFont (compat::makeFont (juce::jlimit (9.0f, 12.0f, h * 0.55f), juce::Font::bold));
-    g.drawFittedText (juce::String (juce::roundToInt (v * 100.0f)) + "%",
-                      juce::Rectangle<int> (1, 3, juce::roundToInt (w - 2.0f), juce::roundToInt (h - 6.0f)),
-                      juce::Justification::centred, 1);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (bar);
+        g.setColour (Palette::night);
+        g.drawFittedText (text, textArea, juce::Justification::centred, 1);
+    }
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (bar);
+        g.setColour (Palette::cream.withAlpha ((juce::uint8) 0xE0));
+        g.drawFittedText (text, textArea, juce::Justification::centred, 1);
+    }
 }
 
 void BrewlingerAudioProcessorEditor::StepAmountControl::setValueFrom (const juce::MouseEvent& e)
