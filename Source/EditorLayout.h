@@ -41,10 +41,9 @@ struct EditorLayout
     // rounded, so rectangles that only touch at the opening size never overlap when scaled.
     static Rect scaledFromReference (Rect reference, int width, int height);
 
-    // The interface picture is drawn from the layout at the opening size and stored at its own
-    // size; the editor stretches it back over the whole window.
+    // The size whose layout the face's art was designed on; the face and the face-drawn controls
+    // scale from it.
     static constexpr int artReferenceWidth = 1000, artReferenceHeight = 750;
-    static constexpr int pictureWidth = 520, pictureHeight = 405;
     static constexpr int logoWidth = 280, logoHeight = 73;
 };
 

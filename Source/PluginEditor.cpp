@@ -61,7 +61,6 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
     : AudioProcessorEditor (p), processor (p), chooserLauncher (std::make_unique<NativeFileChooserLauncher>())
 {
 #if BREWLINGER_HAS_RESOURCES
-    interfaceImage = loadEmbeddedImage (BinaryData::brewlingerinterface_jpg, BinaryData::brewlingerinterface_jpgSize);
     logoImage = loadEmbeddedImage (BinaryData::thornvaleblacklogo_jpg, BinaryData::thornvaleblacklogo_jpgSize);
 #endif
     if (logoImage.isValid())

@@ -218,6 +218,7 @@ private:
     void followTubeReadiness();
 
     // Painting (EditorPainting.cpp).
+    bool paintDrawnFace (juce::Graphics&);
     void paintFallbackFace (juce::Graphics&) const;
     void paintVersionBadge (juce::Graphics&) const;
     void paintFlashGlows (juce::Graphics&) const;
@@ -287,7 +288,12 @@ private:
     juce::ComboBox recipeBox;
     juce::Label recipeLabel;
     juce::Image logoImage;
-    juce::Image interfaceImage;
+
+    // The drawn face, kept for the size and display scale it was drawn at.
+    juce::Image face;
+    int faceWidth = 0, faceHeight = 0;
+    float faceScale = 0.0f;
+    bool faceIsDrawn = true; // false paints the plain fallback face instead
 
     bool exportChooserOpen = false;
     bool renderAttempted = false;

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "EditorLayout.h"
+#include "FaceArt.h"
 #include "JuceCompat.h"
 #include "Palette.h"
 
@@ -32,10 +33,7 @@ juce::Rectangle<float> nonNegativeBox (float x, float y, float w, float h)
 
 void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // The picture is stretched in x and y alike, without keeping its own aspect ratio.
-    if (interfaceImage.isValid())
-        g.drawImage (interfaceImage, 0, 0, getWidth(), getHeight(), 0, 0, interfaceImage.getWidth(), interfaceImage.getHeight());
-    else
+    if (! paintDrawnFace (g))
         paintFallbackFace (g);
 
     if (! tubeLooksReady)
@@ -44,8 +42,32 @@ void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)
     paintFlashGlows (g);
 }
 
-// Drawn only when the embedded picture failed to decode: enough of the instrument's face that
-// the live controls on top still make sense.
+// Drawing the face takes far longer than a repaint may, so it is drawn once for the window's
+// size and the display's pixel density and then copied pixel for pixel; a new size or a move to
+// a display of another density draws it again.
+bool BrewlingerAudioProcessorEditor::paintDrawnFace (juce::Graphics& g)
+{
+    if (! faceIsDrawn)
+        return false;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (faceWidth != getWidth() || faceHeight != getHeight() || faceScale != scale)
+    {
+        face = FaceArt::renderFace (getWidth(), getHeight(), scale);
+        faceWidth = getWidth();
+        faceHeight = getHeight();
+        faceScale = scale;
+    }
+    if (! face.isValid())
+        return false;
+
+    g.drawImageTransformed (face, juce::AffineTransform::scale ((float) getWidth() / (float) face.getWidth(),
+                                                                (float) getHeight() / (float) face.getHeight()));
+    return true;
+}
+
+// The plain face, for when the drawn one is switched off or could not be drawn: enough of the
+// instrument that the live controls on top still make sense.
 void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
 {
     const int width = getWidth(), height = getHeight();
