@@ -612,6 +612,9 @@ void drawKnobDeck (juce::Graphics& g, const FaceLayout& l)
         g.setColour (Palette::ink.withAlpha (0.13f));
         g.strokePath (groove, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
+        // The scale stops short of the knob's caption, which the window draws at a fixed size.
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (l.knobCaptions[k].toNearestInt());
         for (int t = 0; t <= 10; ++t)
         {
             const auto angle = start + (end - start) * (float) t / 10.0f;
