@@ -34,9 +34,7 @@ juce::Image withRecipeMenuOpen (BrewlingerAudioProcessorEditor& e)
     auto picture = snapshotOf (e);
     juce::Graphics g (picture);
 
-    const int menuWidth = juce::jmax (box.getWidth() + 60, 260);
-    const int left = juce::jmin (box.getX(), e.getWidth() - menuWidth - 4);
-    const int top = box.getBottom() + 2;
+    int menuWidth = box.getWidth();
     std::vector<std::pair<const juce::PopupMenu::Item*, int>> rows;
     for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
     {
@@ -44,7 +42,10 @@ juce::Image withRecipeMenuOpen (BrewlingerAudioProcessorEditor& e)
         const auto& item = it.getItem();
         lnf.getIdealPopupMenuItemSize (item.text, item.isSeparator, -1, width, height);
         rows.emplace_back (&item, height);
+        menuWidth = juce::jmax (menuWidth, width + 24);
     }
+    const int left = juce::jmin (box.getX(), e.getWidth() - menuWidth - 4);
+    const int top = box.getBottom() + 2;
     int total = 0;
     for (const auto& row : rows)
         total += row.second;
@@ -53,6 +54,7 @@ juce::Image withRecipeMenuOpen (BrewlingerAudioProcessorEditor& e)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (left, top);
+        g.reduceClipRegion (0, 0, menuWidth, total);
         lnf.drawPopupMenuBackground (g, menuWidth, total);
         int rowY = 0;
         for (const auto& [item, height] : rows)
