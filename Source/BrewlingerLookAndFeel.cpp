@@ -9,16 +9,19 @@ using namespace brewlinger;
 
 struct KnobColours
 {
-    juce::Colour bodyTop, bodyBottom, capTop, capBottom, arc;
+    juce::Colour bodyTop, bodyBottom, capTop, capBottom, arc, pointer;
 };
 
+// The hero knob sits on the cream deck like the others: its arc is the red of its caption and its
+// pointer is dark on the orange cap, so neither fades into what lies beneath.
 KnobColours knobColours (bool hero)
 {
     if (hero)
         return { juce::Colour (0xFFFF713D), juce::Colour (0xFF8C2438), juce::Colour (0xFFFFB04E),
-                 juce::Colour (0xFFC33B3F), Palette::cream };
+                 juce::Colour (0xFFC33B3F), juce::Colour (0xFFA52F32), Palette::night };
 
-    return { Palette::teal.brighter (0.2f), Palette::night, Palette::cream, juce::Colour (0xFFD9CEB9), Palette::caramel };
+    return { Palette::teal.brighter (0.2f), Palette::night, Palette::cream, juce::Colour (0xFFD9CEB9), Palette::caramel,
+             Palette::caramel };
 }
 
 // The lower knob row carries its value box closer to its bottom edge.
@@ -29,6 +32,16 @@ bool isLowerRowKnob (const juce::String& componentId)
            || componentId == ParameterIds::output;
 }
 } // namespace
+
+// The recipe menu opens in the face's colours: night paper, cream names, caramel headings.
+BrewlingerLookAndFeel::BrewlingerLookAndFeel()
+{
+    setColour (juce::PopupMenu::backgroundColourId, Palette::night);
+    setColour (juce::PopupMenu::textColourId, Palette::cream);
+    setColour (juce::PopupMenu::headerTextColourId, Palette::caramel.brighter (0.3f));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, Palette::teal.brighter (0.4f));
+    setColour (juce::PopupMenu::highlightedTextColourId, Palette::cream);
+}
 
 BrewlingerLookAndFeel::KnobGeometry BrewlingerLookAndFeel::knobGeometry (int x, int y, int width, int height)
 {
@@ -81,6 +94,7 @@ void BrewlingerLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, i
 
     juce::Path pointer;
     pointer.addRoundedRectangle (-2.0f, 7.0f - radius, 4.0f, 0.45f * radius, 2.0f);
+    g.setColour (look.pointer);
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (cx, cy));
 }
 

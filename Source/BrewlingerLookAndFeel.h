@@ -8,7 +8,7 @@
 class BrewlingerLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
-    BrewlingerLookAndFeel() = default;
+    BrewlingerLookAndFeel();
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;

@@ -61,7 +61,6 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
     : AudioProcessorEditor (p), processor (p), chooserLauncher (std::make_unique<NativeFileChooserLauncher>())
 {
 #if BREWLINGER_HAS_RESOURCES
-    interfaceImage = loadEmbeddedImage (BinaryData::brewlingerinterface_jpg, BinaryData::brewlingerinterface_jpgSize);
     logoImage = loadEmbeddedImage (BinaryData::thornvaleblacklogo_jpg, BinaryData::thornvaleblacklogo_jpgSize);
 #endif
     if (logoImage.isValid())
@@ -135,15 +134,26 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
     addAndMakeVisible (previousButton);
     previousButton.setAlpha (hitAreaAlpha);
 
-    statusLabel.setColour (juce::Label::textColourId, Palette::ink.withAlpha ((juce::uint8) 0xAD));
+    statusLabel.setColour (juce::Label::textColourId, Palette::ink);
     statusLabel.setColour (juce::Label::backgroundColourId, Palette::transparent);
     statusLabel.setJustificationType (juce::Justification::centred);
     statusLabel.setFont (compat::makeFont (9.0f, juce::Font::bold));
     addAndMakeVisible (statusLabel);
 
+    // Captions and the status line only show text: a click on them reaches what lies beneath.
+    for (auto* passive : { &statusLabel, &recipeLabel })
+        passive->setInterceptsMouseClicks (false, false);
+    for (auto& caption : knobLabels)
+        caption.setInterceptsMouseClicks (false, false);
+
     const auto& recipes = factoryRecipes();
+    recipeBox.addSectionHeading (EditorTexts::brewsHeading);
     for (int j = 1; j <= numFactoryRecipes; ++j)
+    {
+        if (j - 1 == firstReseqRecipe)
+            recipeBox.addSectionHeading (EditorTexts::reseqHeading);
         recipeBox.addItem (recipes[(size_t) (j - 1)].name, j);
+    }
     recipeBox.setSelectedItemIndex (processor.getCurrentProgram(), juce::dontSendNotification);
     recipeBox.setColour (juce::ComboBox::backgroundColourId, Palette::teal);
     recipeBox.setColour (juce::ComboBox::textColourId, Palette::cream);
@@ -237,6 +247,7 @@ void BrewlingerAudioProcessorEditor::resized()
     flipButton->setBounds (layout.flipButton);
     recycleButton->setBounds (layout.recycleButton);
     statusLabel.setBounds (layout.statusLabel);
+    statusLabel.setFont (compat::makeFont (layout.statusFontHeight, juce::Font::bold));
 
     for (size_t k = 0; k < knobs.size(); ++k)
     {

@@ -48,6 +48,11 @@ public:
         // Moves the step to the next effect (GATE wraps to DRY) as one change gesture.
         void advanceEffect();
 
+        // Takes the parameter's effect as the one to draw; true when it differs from the one drawn,
+        // so the caller knows the whole disc needs painting.
+        bool followParameter();
+        int getShownEffect() const noexcept { return shownEffect; }
+
         juce::RangedAudioParameter* parameter;
         int stepNumber;
         bool isCurrentStep;
@@ -56,6 +61,9 @@ public:
         void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
     private:
+        // Every paint draws this one effect, so a partial repaint can never mix an old and a new disc.
+        int shownEffect = 0;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepButton)
     };
 
@@ -71,10 +79,17 @@ public:
         void mouseUp (const juce::MouseEvent&) override;
         void mouseDoubleClick (const juce::MouseEvent&) override;
 
+        // Takes the parameter's value as the one to draw; true when it differs from the one drawn.
+        bool followParameter();
+        float getShownValue() const noexcept { return shownValue; }
+
         juce::RangedAudioParameter* parameter;
 
     private:
         void setValueFrom (const juce::MouseEvent&);
+        void writeValue (float normalised);
+
+        float shownValue = 0.0f;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepAmountControl)
     };
@@ -194,16 +209,20 @@ private:
     void countDownFlashes();
     void stepShake();
     void markPlayingStep();
+    void followStepParameters();
     void followCaptureState();
     void showCaptureInProgress (const char* message);
     void renderCapturedBar();
     void collectRenderedBar();
     void repaintClipped (juce::Rectangle<int> area);
+    void followTubeReadiness();
 
     // Painting (EditorPainting.cpp).
+    bool paintDrawnFace (juce::Graphics&);
     void paintFallbackFace (juce::Graphics&) const;
     void paintVersionBadge (juce::Graphics&) const;
     void paintFlashGlows (juce::Graphics&) const;
+    void paintEmptyTube (juce::Graphics&) const;
 
     // Commands (CommandWiring.cpp).
     void wireCommands();
@@ -269,11 +288,18 @@ private:
     juce::ComboBox recipeBox;
     juce::Label recipeLabel;
     juce::Image logoImage;
-    juce::Image interfaceImage;
+
+    // The drawn face, kept for the size and display scale it was drawn at.
+    juce::Image face;
+    int faceWidth = 0, faceHeight = 0;
+    float faceScale = 0.0f;
+    bool faceIsDrawn = true; // false paints the plain fallback face instead
 
     bool exportChooserOpen = false;
     bool renderAttempted = false;
     int shakeFrame = -1;
+    // The face shows the tube full only while a WAV waits to be dragged or saved.
+    bool tubeLooksReady = false;
     std::array<int, 4> flashFrames {};
 
     // The open XY LIVE box, which JUCE owns; followed so the editor can close it when it goes.

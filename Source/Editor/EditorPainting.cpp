@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "EditorLayout.h"
+#include "FaceArt.h"
 #include "JuceCompat.h"
 #include "Palette.h"
 
@@ -10,6 +12,8 @@ using namespace brewlinger;
 namespace
 {
 const juce::Colour fallbackFoot { 0xFFEEE7D7 };
+const juce::Colour emptyGlassFoot { 0xFFE3D8C2 };
+constexpr float emptyTubeTextShare = 0.2f;
 
 // Glow colour of each action button's flash, by flash index (ROLL, SHUFFLE, FLIP, RECYCLE).
 constexpr std::array<juce::uint32, 4> flashGlowColours { 0xFFFFB33F, 0xFFFFD06B, 0xFFFF79E7, 0xFF59FFC0 };
@@ -29,18 +33,41 @@ juce::Rectangle<float> nonNegativeBox (float x, float y, float w, float h)
 
 void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    // The picture is stretched in x and y alike, without keeping its own aspect ratio.
-    if (interfaceImage.isValid())
-        g.drawImage (interfaceImage, 0, 0, getWidth(), getHeight(), 0, 0, interfaceImage.getWidth(), interfaceImage.getHeight());
-    else
+    if (! paintDrawnFace (g))
         paintFallbackFace (g);
 
+    if (! tubeLooksReady)
+        paintEmptyTube (g);
     paintVersionBadge (g);
     paintFlashGlows (g);
 }
 
-// Drawn only when the embedded picture failed to decode: enough of the instrument's face that
-// the live controls on top still make sense.
+// Drawing the face takes far longer than a repaint may, so it is drawn once for the window's
+// size and the display's pixel density and then copied pixel for pixel; a new size or a move to
+// a display of another density draws it again.
+bool BrewlingerAudioProcessorEditor::paintDrawnFace (juce::Graphics& g)
+{
+    if (! faceIsDrawn)
+        return false;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (faceWidth != getWidth() || faceHeight != getHeight() || faceScale != scale)
+    {
+        face = FaceArt::renderFace (getWidth(), getHeight(), scale);
+        faceWidth = getWidth();
+        faceHeight = getHeight();
+        faceScale = scale;
+    }
+    if (! face.isValid())
+        return false;
+
+    g.drawImageTransformed (face, juce::AffineTransform::scale ((float) getWidth() / (float) face.getWidth(),
+                                                                (float) getHeight() / (float) face.getHeight()));
+    return true;
+}
+
+// The plain face, for when the drawn one is switched off or could not be drawn: enough of the
+// instrument that the live controls on top still make sense.
 void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
 {
     const int width = getWidth(), height = getHeight();
@@ -66,7 +93,10 @@ void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
     g.drawText (EditorTexts::fallbackTagline, juce::Rectangle<int> { (int) (1.7f * m), 78, width / 2, 24 },
                 juce::Justification::centredLeft, true);
 
-    const float x = 1.55f * m, y = 0.27f * H, w = W - 3.1f * m, h = 0.195f * H;
+    const auto layout = EditorLayout::compute (width, height);
+    const auto panel = layout.stepPanel;
+    const auto logoArea = layout.fallbackLogo;
+    const float x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
     g.setGradientFill (juce::ColourGradient (Palette::teal.brighter (0.08f), x + w / 2.0f, y, Palette::night, x + w / 2.0f, y + h, false));
     g.fillRoundedRectangle (x, y, w, h, 12.0f);
     g.setColour (Palette::ink.withAlpha ((juce::uint8) 0x52));
@@ -76,9 +106,26 @@ void BrewlingerAudioProcessorEditor::paintFallbackFace (juce::Graphics& g) const
     if (logoImage.isValid())
     {
         g.setOpacity (1.0f);
-        g.drawImageWithin (logoImage, (int) (1.6f * m), height - 48, (int) (0.15f * W), 38,
+        g.drawImageWithin (logoImage, logoArea.getX(), logoArea.getY(), logoArea.getWidth(), logoArea.getHeight(),
                            juce::RectanglePlacement (juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize));
     }
+}
+
+// Clear glass over the face's full tube: nothing to drag until a recycled bar is ready.
+void BrewlingerAudioProcessorEditor::paintEmptyTube (juce::Graphics& g) const
+{
+    const auto body = dragPad->getBounds().toFloat().reduced (1.0f);
+    const auto radius = body.getHeight() * 0.5f;
+    g.setGradientFill (juce::ColourGradient (Palette::cream, 0.0f, body.getY(), emptyGlassFoot, 0.0f, body.getBottom(), false));
+    g.fillRoundedRectangle (body, radius);
+    g.setColour (Palette::night.withAlpha ((juce::uint8) 0x8C));
+    g.drawRoundedRectangle (body, radius, 1.8f);
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.drawRoundedRectangle (body.reduced (3.0f), juce::jmax (0.0f, radius - 3.0f), 1.0f);
+
+    g.setColour (Palette::ink.withAlpha ((juce::uint8) 0xA6));
+    g.setFont (compat::makeFont (body.getHeight() * emptyTubeTextShare, juce::Font::bold));
+    g.drawFittedText (EditorTexts::emptyTube, body.reduced (radius, 0.0f).toNearestInt(), juce::Justification::centred, 1);
 }
 
 void BrewlingerAudioProcessorEditor::paintVersionBadge (juce::Graphics& g) const

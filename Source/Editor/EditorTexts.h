@@ -57,7 +57,12 @@ inline constexpr const char* presetFileName = "Brewlinger Preset.brewlinger";
 inline constexpr const char* presetPattern = "*.brewlinger";
 inline constexpr const char* presetExtension = "brewlinger";
 
+// The recipe menu's two groups.
+inline constexpr const char* brewsHeading = "BREWS";
+inline constexpr const char* reseqHeading = "RESEQ - REBUILD THE CAPTURED BEAT";
+
 // Painted by the editor and the XY pad.
+inline constexpr const char* emptyTube = "NO WAV YET  -  RECYCLE A BAR";
 inline constexpr const char* versionBadge = "beta " BREWLINGER_VERSION_STRING;
 inline constexpr const char* fallbackTitle = "BREWLINGER";
 inline constexpr const char* fallbackTagline = "RHYTHMIC EFFECTS BREWER";

@@ -18,6 +18,7 @@ constexpr float shakeColumnSpan = 0.87f * 0.0625f * 0.72f;
 constexpr float shakeBobPixels = 10.0f;
 constexpr float shakeBobPhasePerStep = 0.72f;
 constexpr int tubeStripHeight = 45;
+constexpr int tubeRepaintMargin = 4;
 } // namespace
 
 // The editor learns everything about the processor's activity here, by polling: the processor
@@ -27,7 +28,9 @@ void BrewlingerAudioProcessorEditor::timerCallback()
     countDownFlashes();
     stepShake();
     markPlayingStep();
+    followStepParameters();
     followCaptureState();
+    followTubeReadiness();
     repaintClipped ({ 0, (int) (0.14f * (float) getHeight()), getWidth(), tubeStripHeight });
 }
 
@@ -95,10 +98,21 @@ void BrewlingerAudioProcessorEditor::markPlayingStep()
             button.isCurrentStep = isPlaying;
             button.repaint();
         }
+    }
+}
 
-        // The amount bars do not listen to their parameters; recipes, ROLL and automation show
-        // through this repaint.
-        amountControls[i]->repaint();
+// Recipes, pattern commands, preset loads and host automation all change the step parameters
+// without telling the widgets, from whichever thread they run on; comparing what each widget
+// draws with its parameter catches every one of them within a tick, and the parameter values
+// are atomics, so the audio thread is never asked to do anything for the editor.
+void BrewlingerAudioProcessorEditor::followStepParameters()
+{
+    for (size_t i = 0; i < stepButtons.size(); ++i)
+    {
+        if (stepButtons[i]->followParameter())
+            stepButtons[i]->repaint();
+        if (amountControls[i]->followParameter())
+            amountControls[i]->repaint();
     }
 }
 
@@ -130,6 +144,16 @@ void BrewlingerAudioProcessorEditor::followCaptureState()
         default:
             break;
     }
+}
+
+// The tube is the only place that offers the WAV, so it must not promise one that is not there.
+void BrewlingerAudioProcessorEditor::followTubeReadiness()
+{
+    const bool ready = processor.getCaptureState() == CaptureState::Previewing;
+    if (ready == tubeLooksReady)
+        return;
+    tubeLooksReady = ready;
+    repaintClipped (dragPad->getBounds().expanded (tubeRepaintMargin));
 }
 
 // The pad offers the last preview, which a capture in progress is about to replace.

@@ -33,6 +33,7 @@ constexpr int dryIndex = 0;
 BrewlingerAudioProcessorEditor::StepButton::StepButton (juce::RangedAudioParameter* stepParameter, int number, bool current)
     : juce::Button ("Step"), parameter (stepParameter), stepNumber (number), isCurrentStep (current)
 {
+    followParameter();
 }
 
 BrewlingerAudioProcessorEditor::StepButton::~StepButton() = default;
@@ -50,7 +51,19 @@ void BrewlingerAudioProcessorEditor::StepButton::advanceEffect()
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) next));
     parameter->endChangeGesture();
+    followParameter();
     repaint();
+}
+
+bool BrewlingerAudioProcessorEditor::StepButton::followParameter()
+{
+    if (parameter == nullptr)
+        return false;
+    const auto playing = currentEffectIndex();
+    if (playing == shownEffect)
+        return false;
+    shownEffect = playing;
+    return true;
 }
 
 void BrewlingerAudioProcessorEditor::StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
@@ -58,7 +71,7 @@ void BrewlingerAudioProcessorEditor::StepButton::paintButton (juce::Graphics& g,
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto d = w - 4.0f;
-    const auto effectIndex = currentEffectIndex();
+    const auto effectIndex = shownEffect;
     const auto& look = stepEffectLooks[(size_t) effectIndex];
 
     auto face = juce::Colour (look.face);

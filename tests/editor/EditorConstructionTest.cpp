@@ -79,7 +79,7 @@ TEST (EditorConstruction, NamesTextsColoursAndCursors)
 
     EXPECT_EQ (Access::previousRecipeButton (e).findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFF255569));
     EXPECT_EQ (Access::xyLiveButton (e).findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFF379F9A));
-    EXPECT_EQ (Access::statusLabel (e).findColour (juce::Label::textColourId), Palette::ink.withAlpha ((juce::uint8) 0xAD));
+    EXPECT_EQ (Access::statusLabel (e).findColour (juce::Label::textColourId), Palette::ink);
 
     EXPECT_EQ (Access::amountControl (e, 0).getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
     EXPECT_EQ (Access::dragPad (e).getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));

@@ -58,11 +58,11 @@ TEST (EditorLayout, BoundsAtTheOpeningSizeMatchThePart)
     expectBounds (Access::amountControl (e, 0), { 76, 325, 48, 16 }, "amount 1");
     expectBounds (Access::stepButton (e, 15), { 881, 246, 50, 72 }, "step 16");
     expectBounds (Access::amountControl (e, 15), { 882, 325, 48, 16 }, "amount 16");
-    expectBounds (Access::randomiseButton (e), { 81, 90, 78, 78 }, "ROLL");
-    expectBounds (Access::shuffleButton (e), { 211, 90, 78, 78 }, "SHUFFLE");
-    expectBounds (Access::flipButton (e), { 711, 90, 78, 78 }, "FLIP");
-    expectBounds (Access::recycleButton (e), { 841, 90, 78, 78 }, "RECYCLE");
-    expectBounds (Access::statusLabel (e), { 320, 179, 360, 13 }, "status");
+    expectBounds (Access::randomiseButton (e), { 81, 100, 78, 78 }, "ROLL");
+    expectBounds (Access::shuffleButton (e), { 211, 100, 78, 78 }, "SHUFFLE");
+    expectBounds (Access::flipButton (e), { 711, 100, 78, 78 }, "FLIP");
+    expectBounds (Access::recycleButton (e), { 841, 100, 78, 78 }, "RECYCLE");
+    expectBounds (Access::statusLabel (e), { 320, 188, 360, 18 }, "status");
     expectBounds (Access::knobLabel (e, 0), { 77, 395, 126, 18 }, "PERCOLATE caption");
     expectBounds (Access::knob (e, 0), { 50, 421, 180, 142 }, "PERCOLATE");
     expectBounds (Access::knobLabel (e, 5), { 77, 554, 126, 18 }, "CHAOS caption");
@@ -70,7 +70,7 @@ TEST (EditorLayout, BoundsAtTheOpeningSizeMatchThePart)
     expectBounds (Access::knob (e, 9), { 770, 571, 180, 142 }, "OUTPUT");
 }
 
-TEST (EditorLayout, ClampsHoldAtTheSmallestSize)
+TEST (EditorLayout, TheSmallestSize)
 {
     OpenEditor open;
     auto& e = open.editor;
@@ -78,24 +78,25 @@ TEST (EditorLayout, ClampsHoldAtTheSmallestSize)
     const auto layout = brewlinger::EditorLayout::compute (800, 600);
     EXPECT_EQ (layout.rowH, 24);
     EXPECT_EQ (layout.arrowW, 22);
-    EXPECT_EQ (layout.act, 63);
+    EXPECT_EQ (layout.act, 62);
     EXPECT_EQ (juce::roundToInt (layout.disc), 39);
     EXPECT_EQ (Access::stepButton (e, 0).getHeight(), 57);
     expectBounds (Access::previousRecipeButton (e), { 588, 31, 22, 24 }, "<");
     expectBounds (Access::nextRecipeButton (e), { 726, 31, 22, 24 }, ">");
-    expectBounds (Access::randomiseButton (e), { 64, 72, 63, 63 }, "ROLL, 64.5 rounds to even");
+    expectBounds (Access::randomiseButton (e), { 65, 80, 62, 62 }, "ROLL, the opening size's scaled by 0.8");
 }
 
-TEST (EditorLayout, ClampsHoldAtTheLargestSize)
+TEST (EditorLayout, TheLargestSize)
 {
     OpenEditor open;
     auto& e = open.editor;
     e.setSize (1400, 1050);
     const auto layout = brewlinger::EditorLayout::compute (1400, 1050);
-    EXPECT_EQ (layout.act, 78);
-    EXPECT_EQ (layout.prevH, 24);
-    EXPECT_EQ (Access::randomiseButton (e).getWidth(), 78);
-    EXPECT_EQ (Access::previousButton (e).getHeight(), 24);
+    EXPECT_EQ (layout.act, 109);
+    EXPECT_EQ (layout.prevH, 34);
+    EXPECT_EQ (layout.rowH, 40);
+    EXPECT_EQ (Access::randomiseButton (e).getWidth(), 110);
+    EXPECT_EQ (Access::previousButton (e).getHeight(), 34);
     for (int c = 0; c < 5; ++c)
         expectBounds (Access::knob (e, c), { 70 + 252 * c, 582, 252, 200 }, "upper knob");
 }

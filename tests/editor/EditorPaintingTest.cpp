@@ -51,7 +51,7 @@ TEST (EditorPainting, TheFallbackFaceDrawsThePanelTheLogoAndTheBadge)
 {
     OpenEditor open;
     auto& e = open.editor;
-    Access::dropInterfaceImage (e);
+    Access::useFallbackFace (e);
     const auto face = snapshotOf (e);
     const float m = 0.035f * 1000.0f;
 
@@ -81,7 +81,7 @@ TEST (EditorPainting, WritesScreenshotsOfTheMainViews)
     }
     {
         OpenEditor open;
-        Access::dropInterfaceImage (open.editor);
+        Access::useFallbackFace (open.editor);
         Access::flashFrames (open.editor) = { 45, 0, 30, 0 };
         writePng (snapshotOf (open.editor), "editor-fallback.png");
     }

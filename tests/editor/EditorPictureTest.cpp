@@ -1,3 +1,4 @@
+#include "Editor/FaceArt.h"
 #include "EditorLayout.h"
 #include "EditorTestSupport.h"
 
@@ -5,82 +6,82 @@
 
 using Access = EditorTestAccess;
 using brewlinger::EditorLayout;
+using brewlinger::FaceArt::renderFace;
 
 namespace
 {
-// The picture's pixel under the centre of a component laid out at the art's reference size.
-juce::Colour pictureUnder (const juce::Image& picture, juce::Rectangle<int> bounds)
+int colourDistance (juce::Colour a, juce::Colour b)
 {
-    const auto sx = (float) picture.getWidth() / (float) EditorLayout::artReferenceWidth;
-    const auto sy = (float) picture.getHeight() / (float) EditorLayout::artReferenceHeight;
-    const auto centre = bounds.toFloat().getCentre();
-    return picture.getPixelAt ((int) (centre.x * sx), (int) (centre.y * sy));
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
 }
 
-juce::Colour pictureAt (const juce::Image& picture, float x, float y)
+// The editor painted into a picture with the given number of pixels per window unit.
+juce::Image paintAtScale (juce::Component& editor, float scale)
 {
-    return picture.getPixelAt ((int) (x * (float) picture.getWidth() / (float) EditorLayout::artReferenceWidth),
-                               (int) (y * (float) picture.getHeight() / (float) EditorLayout::artReferenceHeight));
+    juce::Image image (juce::Image::RGB, juce::roundToInt ((float) editor.getWidth() * scale),
+                       juce::roundToInt ((float) editor.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    editor.paint (g);
+    return image;
 }
+
+constexpr std::pair<int, int> sizes[] { { 800, 600 }, { 1000, 750 }, { 1400, 1050 } };
 } // namespace
 
-TEST (EditorPicture, TheGeneratorsLayoutIsTheEditorsLayoutAtTheReferenceSize)
+TEST (EditorPicture, TheFaceDrawsEveryFaceDrawnControlWhereItIsClickable)
 {
-    OpenEditor open;
-    auto& e = open.editor;
-    ASSERT_EQ (e.getWidth(), EditorLayout::artReferenceWidth);
-    ASSERT_EQ (e.getHeight(), EditorLayout::artReferenceHeight);
-    const auto art = EditorLayout::compute (EditorLayout::artReferenceWidth, EditorLayout::artReferenceHeight);
-
-    EXPECT_EQ (Access::randomiseButton (e).getBounds(), art.randomiseButton);
-    EXPECT_EQ (Access::shuffleButton (e).getBounds(), art.shuffleButton);
-    EXPECT_EQ (Access::flipButton (e).getBounds(), art.flipButton);
-    EXPECT_EQ (Access::recycleButton (e).getBounds(), art.recycleButton);
-    EXPECT_EQ (Access::dragPad (e).getBounds(), art.dragPad);
-    EXPECT_EQ (Access::saveButton (e).getBounds(), art.saveButton);
-    EXPECT_EQ (Access::loadButton (e).getBounds(), art.loadButton);
-    EXPECT_EQ (Access::previousButton (e).getBounds(), art.previousButton);
-    EXPECT_EQ (Access::recipeLabel (e).getBounds(), art.recipeLabel);
-    EXPECT_EQ (Access::statusLabel (e).getBounds(), art.statusLabel);
-}
-
-#if BREWLINGER_HAS_RESOURCES
-TEST (EditorPicture, EmbeddedPictureHasItsSizeAndDrawsEveryHitAreasControl)
-{
-    OpenEditor open;
-    auto& e = open.editor;
-    const auto& picture = Access::interfaceImage (e);
-    ASSERT_TRUE (picture.isValid());
-    EXPECT_EQ (picture.getWidth(), EditorLayout::pictureWidth);
-    EXPECT_EQ (picture.getHeight(), EditorLayout::pictureHeight);
-
-    // The paper between the header and the flasks, for comparison.
-    const auto paper = pictureAt (picture, 380.0f, 20.0f);
-    EXPECT_GT (paper.getBrightness(), 0.85f);
-
-    const auto differsFromPaper = [&] (juce::Colour c)
+    for (const auto [w, h] : sizes)
     {
-        return std::abs (c.getRed() - paper.getRed()) + std::abs (c.getGreen() - paper.getGreen())
-               + std::abs (c.getBlue() - paper.getBlue()) > 60;
-    };
+        const auto face = renderFace (w, h, 1.0f);
+        const auto l = EditorLayout::compute (w, h);
+        const auto paper = face.getPixelAt (juce::roundToInt (0.55f * (float) w), juce::roundToInt (0.03f * (float) h));
+        EXPECT_GT (paper.getBrightness(), 0.85f) << w;
+        const auto differsFromPaper = [&] (juce::Point<int> p) { return colourDistance (face.getPixelAt (p.x, p.y), paper) > 60; };
 
-    // Each flask's name tag sits at the bottom of its hit area; the tube, PREVIOUS, SAVE and
-    // LOAD fill theirs.
-    for (auto* button : std::initializer_list<juce::Component*> { &Access::randomiseButton (e), &Access::shuffleButton (e),
-                                                                 &Access::flipButton (e), &Access::recycleButton (e) })
-    {
-        const auto b = button->getBounds();
-        EXPECT_TRUE (differsFromPaper (pictureUnder (picture, b.withTrimmedTop (b.getHeight() * 4 / 5)))) << button->getName();
+        // Each flask's name tag fills the bottom of its rectangle (left of its name); the tube and
+        // PREVIOUS fill theirs.
+        for (const auto& flask : { l.randomiseButton, l.shuffleButton, l.flipButton, l.recycleButton })
+            EXPECT_TRUE (differsFromPaper ({ flask.getX() + 8, flask.getBottom() - flask.getHeight() / 10 })) << w;
+        EXPECT_TRUE (differsFromPaper (l.dragPad.getCentre())) << w;
+        EXPECT_TRUE (differsFromPaper (l.previousButton.getCentre())) << w;
+
+        // SAVE and LOAD are cream plates framed in ink: their edges differ from the paper outside.
+        for (const auto& plate : { l.saveButton, l.loadButton })
+        {
+            EXPECT_TRUE (differsFromPaper ({ plate.getX(), plate.getCentreY() })) << w;
+            EXPECT_FALSE (differsFromPaper ({ plate.getX() - 8, plate.getCentreY() })) << w;
+        }
+        // Nothing of a flask is drawn above its rectangle.
+        for (const auto& flask : { l.randomiseButton, l.shuffleButton })
+            EXPECT_FALSE (differsFromPaper ({ flask.getCentreX(), flask.getY() - 3 })) << w;
     }
-    EXPECT_TRUE (differsFromPaper (pictureUnder (picture, Access::dragPad (e).getBounds())));
-    EXPECT_TRUE (differsFromPaper (pictureUnder (picture, Access::previousButton (e).getBounds())));
-
-    // SAVE and LOAD are cream plates framed in ink: their edges differ from the paper outside.
-    const auto save = Access::saveButton (e).getBounds().toFloat();
-    EXPECT_TRUE (differsFromPaper (pictureAt (picture, save.getX() + 1.0f, save.getCentreY())));
-    EXPECT_FALSE (differsFromPaper (pictureAt (picture, save.getX() - 8.0f, save.getCentreY())));
 }
-#endif
+
+TEST (EditorPicture, TheFaceIsDrawnAtTheDisplaysScaleNotResampled)
+{
+    OpenEditor open;
+    auto& e = open.editor;
+
+    const auto single = paintAtScale (e, 1.0f);
+    EXPECT_EQ (Access::drawnFace (e).getBounds(), juce::Rectangle<int> (0, 0, 1000, 750));
+    const auto doubled = paintAtScale (e, 2.0f);
+    EXPECT_EQ (Access::drawnFace (e).getBounds(), juce::Rectangle<int> (0, 0, 2000, 1500));
+
+    // The title, pixel for pixel the face drawn at twice the density...
+    const auto expected = renderFace (1000, 750, 2.0f);
+    const juce::Rectangle<int> title (90, 40, 760, 100);
+    int mismatches = 0, detail = 0;
+    for (int y = title.getY(); y < title.getBottom(); ++y)
+        for (int x = title.getX(); x < title.getRight(); ++x)
+        {
+            mismatches += colourDistance (doubled.getPixelAt (x, y), expected.getPixelAt (x, y)) > 3 ? 1 : 0;
+            // ...and finer than the single-density painting blown up.
+            detail += colourDistance (doubled.getPixelAt (x, y), single.getPixelAt (x / 2, y / 2));
+        }
+    EXPECT_EQ (mismatches, 0);
+    EXPECT_GT (detail / title.getWidth() / title.getHeight(), 4);
+}
 
 TEST (EditorPicture, WritesASnapshotOfTheEditor)
 {

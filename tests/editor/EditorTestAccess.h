@@ -29,10 +29,10 @@ struct EditorTestAccess
     static juce::Label& statusLabel (Editor& e) { return e.statusLabel; }
     static juce::ComboBox& recipeBox (Editor& e) { return e.recipeBox; }
     static juce::Label& recipeLabel (Editor& e) { return e.recipeLabel; }
-    static const juce::Image& interfaceImage (Editor& e) { return e.interfaceImage; }
+    static const juce::Image& drawnFace (Editor& e) { return e.face; }
 
-    // Paints the face without the picture, as when it fails to decode.
-    static void dropInterfaceImage (Editor& e) { e.interfaceImage = juce::Image(); e.repaint(); }
+    // Paints the plain fallback face instead of the drawn one.
+    static void useFallbackFace (Editor& e) { e.faceIsDrawn = false; e.repaint(); }
 
     // One timer tick, run by hand so a test decides when the editor looks at the processor. A
     // render the tick started is let finish and collected, as the real timer would on a later
@@ -46,6 +46,7 @@ struct EditorTestAccess
 
     static std::array<int, 4>& flashFrames (Editor& e) { return e.flashFrames; }
     static int shakeFrame (Editor& e) { return e.shakeFrame; }
+    static bool tubeLooksReady (Editor& e) { return e.tubeLooksReady; }
     static bool& renderAttempted (Editor& e) { return e.renderAttempted; }
     static bool exportChooserOpen (Editor& e) { return e.exportChooserOpen; }
     static juce::CallOutBox* xyLiveBox (Editor& e) { return e.xyLiveBox.getComponent(); }
