@@ -447,7 +447,11 @@ BrewlingerAudioProcessor::RenderProgress BrewlingerAudioProcessor::followRecycle
         return RenderProgress::none;
     }
 
-    return publishRenderedBar (*result) ? RenderProgress::previewing : RenderProgress::failed;
+    if (publishRenderedBar (*result))
+        return RenderProgress::previewing;
+
+    result->file.deleteFile(); // a reserved name, empty or half written
+    return RenderProgress::failed;
 }
 
 // In Captured the audio thread plays no source bar, so the spare one can take the result.

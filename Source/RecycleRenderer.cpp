@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdio>
+
 namespace brewlinger
 {
 
@@ -15,6 +17,7 @@ namespace
 constexpr int wavBitsPerSample = 24;
 constexpr int wavWriteBufferBytes = 32768;
 constexpr const char* previewFilePrefix = "Brewlinger-ReCycle";
+constexpr int maxPreviewNameAttempts = 100;
 constexpr const char* softwareTag = "Thornvale Audio Brewlinger ReCycle";
 
 // The one metadata pair the files promise: which program made them, as the RIFF INFO software
@@ -99,7 +102,20 @@ bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& b
 
 juce::File createPreviewFile()
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (previewFilePrefix, ".wav", true);
+    // The name is reserved by creating the file exclusively: two instances, or two hosts,
+    // rendering at the same moment would otherwise both pick the first free name and write
+    // into each other's preview.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    for (int attempt = 0; attempt < maxPreviewNameAttempts; ++attempt)
+    {
+        const auto file = folder.getNonexistentChildFile (previewFilePrefix, ".wav", true);
+        if (auto* reserved = std::fopen (file.getFullPathName().toRawUTF8(), "wx"))
+        {
+            std::fclose (reserved);
+            return file;
+        }
+    }
+    return {};
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "processor/PreviewFixture.h"
 
 #include "LoopLevelling.h"
+#include "RecycleRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -164,6 +165,20 @@ TEST (RecycleRender, RefusesShortBarsAndStaysCaptured)
     idle.prepareToPlay (48000.0, 512);
     EXPECT_FALSE (idle.renderRecycledLoop());
     EXPECT_FALSE (idle.refreshPreviewFile());
+}
+
+// Two instances (or two hosts) starting a render at the same moment must never be handed the
+// same preview name before either has written its file.
+TEST (RecycleRender, PreviewNamesAreReservedWhenHandedOut)
+{
+    const auto first = createPreviewFile();
+    const auto second = createPreviewFile();
+    EXPECT_NE (first, second);
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_TRUE (second.existsAsFile());
+    EXPECT_TRUE (second.getFileName().startsWith ("Brewlinger-ReCycle"));
+    first.deleteFile();
+    second.deleteFile();
 }
 
 TEST (RecycleRender, AnyBarLengthAndRateStaysInsideTheBar)
