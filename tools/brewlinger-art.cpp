@@ -6,6 +6,11 @@
 // The output folder defaults to ./Resources; when a preview folder is given, PNG copies of both
 // pictures are written there for a look by eye.
 //
+//   brewlinger-art --icon SIZE FILE
+//
+// draws the standalone application's icon as a SIZE x SIZE PNG (the build makes the packaged
+// icon this way).
+//
 // The picture is drawn in the editor's own coordinates at its opening size, from the same
 // EditorLayout that the editor's resized() uses, and scaled down to the stored picture size; the
 // editor stretches it back, so every drawn control lands under its component.
@@ -304,12 +309,10 @@ void drawEmblem (juce::Graphics& g, int which, Rect area)
     }
 }
 
-void drawFlask (juce::Graphics& g, juce::Rectangle<int> bounds, FlaskShape shape, juce::Colour brew, int emblem,
-                const juce::String& name, juce::Colour tagFace, juce::Colour tagText)
+// The flask itself, standing in the given glass box: shadow, glass, brew with its bubbles and
+// emblem, and the outline with its highlight and rim. The seed places the bubbles in the brew.
+void drawFlaskGlass (juce::Graphics& g, Rect glass, FlaskShape shape, juce::Colour brew, int emblem, int bubbleSeed)
 {
-    const auto b = bounds.toFloat();
-    const auto tagH = b.getHeight() * 0.22f;
-    const auto glass = Rect (b.getX() + b.getWidth() * 0.16f, b.getY() + 2.0f, b.getWidth() * 0.68f, b.getHeight() - tagH - 6.0f);
     const auto outline = flaskOutline (shape, glass);
 
     // Shadow on the shelf.
@@ -330,7 +333,7 @@ void drawFlask (juce::Graphics& g, juce::Rectangle<int> bounds, FlaskShape shape
         g.setColour (brew.brighter (0.6f).withAlpha (0.9f));
         g.fillRect (Rect (glass.getX() - 2.0f, level, glass.getWidth() + 4.0f, 2.0f));
 
-        juce::Random random (bounds.getX() * 31 + bounds.getY());
+        juce::Random random (bubbleSeed);
         g.setColour (Palette::cream.withAlpha (0.55f));
         for (int i = 0; i < 5; ++i)
         {
@@ -355,6 +358,16 @@ void drawFlask (juce::Graphics& g, juce::Rectangle<int> bounds, FlaskShape shape
     const auto rimW = glass.getWidth() * (shape == FlaskShape::beaker ? 0.95f : 0.36f);
     g.setColour (glassLine);
     g.fillRoundedRectangle (Rect (glass.getCentreX() - rimW * 0.5f, glass.getY() - 2.0f, rimW, 3.5f), 1.5f);
+}
+
+// A flask on the shelf, the name on a tag below.
+void drawFlask (juce::Graphics& g, juce::Rectangle<int> bounds, FlaskShape shape, juce::Colour brew, int emblem,
+                const juce::String& name, juce::Colour tagFace, juce::Colour tagText)
+{
+    const auto b = bounds.toFloat();
+    const auto tagH = b.getHeight() * 0.22f;
+    const auto glass = Rect (b.getX() + b.getWidth() * 0.16f, b.getY() + 2.0f, b.getWidth() * 0.68f, b.getHeight() - tagH - 6.0f);
+    drawFlaskGlass (g, glass, shape, brew, emblem, bounds.getX() * 31 + bounds.getY());
 
     // The name tag.
     const auto tag = Rect (b.getX() + 4.0f, b.getBottom() - tagH - 1.0f, b.getWidth() - 8.0f, tagH);
@@ -667,6 +680,55 @@ juce::Image renderLogo (const juce::String& titleFamily)
     return logo;
 }
 
+// The application's icon: the ROLL flask on a card of the editor's paper. It is drawn on a small
+// reference square and scaled, so its lines keep the weight they have in the editor.
+juce::Image renderIcon (int size)
+{
+    constexpr float reference = 80.0f;
+    juce::Image icon (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (icon);
+    g.addTransform (juce::AffineTransform::scale ((float) size / reference));
+
+    const Rect card (2.0f, 2.0f, reference - 4.0f, reference - 4.0f);
+    g.setGradientFill (juce::ColourGradient (paperTop, 0.0f, card.getY(), paperShade, 0.0f, card.getBottom(), false));
+    g.fillRoundedRectangle (card, 14.0f);
+    g.setColour (Palette::teal);
+    g.drawRoundedRectangle (card.reduced (0.8f), 13.2f, 1.6f);
+    g.setColour (Palette::caramel.withAlpha (0.6f));
+    g.drawRoundedRectangle (card.reduced (4.0f), 10.0f, 0.9f);
+
+    drawShelf (g, 13.0f, reference - 13.0f, 64.0f);
+    drawFlaskGlass (g, Rect (17.0f, 15.0f, 46.0f, 49.0f), FlaskShape::conical, rollBrew, 0, 7);
+    return icon;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+int writeIcon (const juce::String& sizeText, const juce::String& path)
+{
+    constexpr int minSize = 16, maxSize = 1024;
+    const auto size = sizeText.getIntValue();
+    if (! sizeText.containsOnly ("0123456789") || size < minSize || size > maxSize || path.isEmpty())
+    {
+        std::cerr << "usage: brewlinger-art --icon SIZE FILE (SIZE " << minSize << " to " << maxSize << ")\n";
+        return 2;
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    file.getParentDirectory().createDirectory();
+    if (! writePng (renderIcon (size), file))
+    {
+        std::cerr << "brewlinger-art: could not write " << file.getFullPathName() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 bool writeJpeg (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -682,6 +744,9 @@ bool writeJpeg (const juce::Image& image, const juce::File& file)
 int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI gui;
+    if (argc > 1 && juce::String (argv[1]) == "--icon")
+        return writeIcon (argc > 2 ? argv[2] : "", argc > 3 ? argv[3] : "");
+
     const auto folder = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])
                                  : juce::File::getCurrentWorkingDirectory().getChildFile ("Resources");
     folder.createDirectory();
@@ -703,12 +768,7 @@ int main (int argc, char* argv[])
         const auto previews = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);
         previews.createDirectory();
         for (const auto& [image, name] : { std::pair { interfaceImage, "brewlinger-interface.png" }, std::pair { logoImage, "thornvale-black-logo.png" } })
-        {
-            const auto file = previews.getChildFile (name);
-            file.deleteFile();
-            juce::FileOutputStream stream (file);
-            juce::PNGImageFormat().writeImageToStream (image, stream);
-        }
+            writePng (image, previews.getChildFile (name));
     }
 
     std::cout << interfaceFile.getFullPathName() << " (" << interfaceFile.getSize() << " bytes)\n"
