@@ -13,6 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     liblilv-dev lv2-dev lilv-utils
+    dpkg-dev file desktop-file-utils man-db lintian
 )
 
 missing=()
