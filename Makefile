@@ -1,5 +1,6 @@
 # Brewlinger: `make run` builds, installs the plug-ins for this user and starts the app;
-# `make test` builds and runs every test. Both install missing Debian packages first.
+# `make test` builds and runs every test; `make package` builds the Debian package. All install
+# missing Debian packages first.
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= Release
@@ -17,7 +18,7 @@ endif
 
 SANITIZE_DIR ?= $(BUILD_DIR)-tsan
 
-.PHONY: all deps configure build test sanitize bench run install clean
+.PHONY: all deps configure build test sanitize bench run install package clean
 
 all: build
 
@@ -50,6 +51,11 @@ install: build
 	cp -r "$(ARTEFACTS)/LV2/Brewlinger.lv2" "$(LV2_DIR)/"
 	@echo "VST3 installed in $(VST3_DIR)/Brewlinger.vst3"
 	@echo "LV2 installed in $(LV2_DIR)/Brewlinger.lv2"
+
+# The Debian package, from this build's own artefacts (the same bundles `make install` copies).
+package: build
+	cmake --build $(BUILD_DIR) --target package
+	@echo "Install it with: sudo apt-get install ./$$(ls -1t $(BUILD_DIR)/brewlinger_*.deb | head -n 1)"
 
 run: install
 	@if [ -n "$(DISPLAY)" ]; then \

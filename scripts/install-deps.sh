@@ -14,6 +14,7 @@ packages=(
     xvfb xauth
     liblilv-dev libserd-dev lv2-dev lilv-utils
     jackd2
+    dpkg-dev file desktop-file-utils man-db lintian
 )
 
 missing=()

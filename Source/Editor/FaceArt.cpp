@@ -357,12 +357,9 @@ void drawEmblem (juce::Graphics& g, int which, Rect area)
     }
 }
 
-void drawFlask (juce::Graphics& g, Rect bounds, FlaskShape shape, juce::Colour brew, int emblem,
-                const juce::String& name, juce::Colour tagFace, juce::Colour tagText)
+// The flask without its name tag: glass, brew, emblem and bubbles (also the application's icon).
+void drawFlaskGlass (juce::Graphics& g, Rect glass, FlaskShape shape, juce::Colour brew, int emblem)
 {
-    const auto b = bounds.toFloat();
-    const auto tagH = b.getHeight() * 0.22f;
-    const auto glass = Rect (b.getX() + b.getWidth() * 0.16f, b.getY() + 2.0f, b.getWidth() * 0.68f, b.getHeight() - tagH - 6.0f);
     const auto outline = flaskOutline (shape, glass);
 
     // Shadow on the shelf.
@@ -408,6 +405,15 @@ void drawFlask (juce::Graphics& g, Rect bounds, FlaskShape shape, juce::Colour b
     const auto rimW = glass.getWidth() * (shape == FlaskShape::beaker ? 0.95f : 0.36f);
     g.setColour (glassLine);
     g.fillRoundedRectangle (Rect (glass.getCentreX() - rimW * 0.5f, glass.getY() - 2.0f, rimW, 3.5f), 1.5f);
+}
+
+void drawFlask (juce::Graphics& g, Rect bounds, FlaskShape shape, juce::Colour brew, int emblem,
+                const juce::String& name, juce::Colour tagFace, juce::Colour tagText)
+{
+    const auto b = bounds.toFloat();
+    const auto tagH = b.getHeight() * 0.22f;
+    const auto glass = Rect (b.getX() + b.getWidth() * 0.16f, b.getY() + 2.0f, b.getWidth() * 0.68f, b.getHeight() - tagH - 6.0f);
+    drawFlaskGlass (g, glass, shape, brew, emblem);
 
     // The name tag.
     const auto tag = Rect (b.getX() + 4.0f, b.getBottom() - tagH - 1.0f, b.getWidth() - 8.0f, tagH);
@@ -735,6 +741,28 @@ juce::Image renderFace (int width, int height, float displayScale)
 juce::Image renderLogo()
 {
     return renderLogoWith (titleFamily());
+}
+
+juce::Image renderIcon (int size)
+{
+    // Drawn on a small reference square and scaled, so its lines keep the weight they have in
+    // the editor.
+    constexpr float reference = 80.0f;
+    juce::Image icon (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (icon);
+    g.addTransform (juce::AffineTransform::scale ((float) size / reference));
+
+    const Rect card (2.0f, 2.0f, reference - 4.0f, reference - 4.0f);
+    g.setGradientFill (juce::ColourGradient (paperTop, 0.0f, card.getY(), paperShade, 0.0f, card.getBottom(), false));
+    g.fillRoundedRectangle (card, 14.0f);
+    g.setColour (Palette::teal);
+    g.drawRoundedRectangle (card.reduced (0.8f), 13.2f, 1.6f);
+    g.setColour (Palette::caramel.withAlpha (0.6f));
+    g.drawRoundedRectangle (card.reduced (4.0f), 10.0f, 0.9f);
+
+    drawShelf (g, 13.0f, reference - 13.0f, 64.0f);
+    drawFlaskGlass (g, Rect (17.0f, 15.0f, 46.0f, 49.0f), FlaskShape::conical, rollBrew, 0);
+    return icon;
 }
 
 } // namespace brewlinger::FaceArt

@@ -15,4 +15,7 @@ juce::Image renderFace (int width, int height, float displayScale);
 
 // The maker's logo, black on white, at its stored size.
 juce::Image renderLogo();
+
+// The standalone application's icon: the ROLL flask on a card of the face's paper, size x size.
+juce::Image renderIcon (int size);
 } // namespace brewlinger::FaceArt
