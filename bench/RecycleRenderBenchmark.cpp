@@ -12,7 +12,10 @@ namespace
 using namespace brewlinger;
 using namespace brewlinger::testing;
 
-void renderLongestBar (benchmark::State& state, bool rebuild)
+// Renders the longest bar once per iteration; `render` is the timed part, given the processor
+// with a freshly captured bar and returning false on failure.
+template <typename Render>
+void renderLongestBar (benchmark::State& state, bool rebuild, Render render)
 {
     CapturedDrumBar fixture (48000.0, 30.0);
     auto& processor = fixture.processor;
@@ -25,7 +28,7 @@ void renderLongestBar (benchmark::State& state, bool rebuild)
         processor.setReseqRequest ({ rebuild, 3, 0x1234u });
         state.ResumeTiming();
 
-        if (! fixture.renderPreview())
+        if (! render (fixture, state))
             state.SkipWithError ("render failed");
 
         state.PauseTiming();
@@ -35,40 +38,25 @@ void renderLongestBar (benchmark::State& state, bool rebuild)
     state.counters["bar_frames"] = (double) fixture.bar.getNumSamples();
 }
 
-void BM_RecycleRenderLongestBarRebuilt (benchmark::State& state) { renderLongestBar (state, true); }
-void BM_RecycleRenderLongestBarPlain (benchmark::State& state) { renderLongestBar (state, false); }
+bool wholeRender (CapturedDrumBar& fixture, benchmark::State&) { return fixture.renderPreview(); }
 
-// What the message thread spends on a render of the longest bar: copying the bar into the job
-// and starting the worker, then collecting the finished result. The render itself is waited
-// for outside the timing.
-void BM_RecycleRenderMessageThreadShare (benchmark::State& state)
+// What the message thread spends: copying the bar into the job and starting the worker, then
+// collecting the finished result. The render itself is waited for outside the timing.
+bool messageThreadShare (CapturedDrumBar& fixture, benchmark::State& state)
 {
-    CapturedDrumBar fixture (48000.0, 30.0);
     auto& processor = fixture.processor;
-    processor.setCurrentProgram (22);
+    if (! processor.startRecycleRender())
+        return false;
 
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        processor.loadCapturedBar (fixture.bar, fixture.bar.getNumSamples());
-        processor.setReseqRequest ({ true, 3, 0x1234u });
-        state.ResumeTiming();
-
-        if (! processor.startRecycleRender())
-            state.SkipWithError ("render refused");
-
-        state.PauseTiming();
-        processor.waitForRecycleRender (10000);
-        state.ResumeTiming();
-
-        if (processor.followRecycleRender() != BrewlingerAudioProcessor::RenderProgress::previewing)
-            state.SkipWithError ("render failed");
-
-        state.PauseTiming();
-        processor.getPreviewFile().deleteFile();
-        state.ResumeTiming();
-    }
+    state.PauseTiming();
+    processor.waitForRecycleRender (10000);
+    state.ResumeTiming();
+    return processor.followRecycleRender() == BrewlingerAudioProcessor::RenderProgress::previewing;
 }
+
+void BM_RecycleRenderLongestBarRebuilt (benchmark::State& state) { renderLongestBar (state, true, wholeRender); }
+void BM_RecycleRenderLongestBarPlain (benchmark::State& state) { renderLongestBar (state, false, wholeRender); }
+void BM_RecycleRenderMessageThreadShare (benchmark::State& state) { renderLongestBar (state, true, messageThreadShare); }
 
 BENCHMARK (BM_RecycleRenderMessageThreadShare)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (BM_RecycleRenderLongestBarRebuilt)->Unit (benchmark::kMillisecond)->UseRealTime();
