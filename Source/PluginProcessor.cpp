@@ -182,7 +182,32 @@ const juce::String BrewlingerAudioProcessor::getProgramName (int index)
 
 void BrewlingerAudioProcessor::setCurrentProgram (int index)
 {
-    applyFactoryRecipe (index);
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        applyFactoryRecipe (index);
+    else
+        hostProgramChange.request (index);
+}
+
+void BrewlingerAudioProcessor::HostProgramChange::request (int index)
+{
+    if (! isValidRecipeIndex (index))
+        return;
+    pending.store (index, std::memory_order_release);
+    triggerAsyncUpdate();
+}
+
+void BrewlingerAudioProcessor::HostProgramChange::cancel()
+{
+    pending.store (-1, std::memory_order_release);
+    cancelPendingUpdate();
+}
+
+void BrewlingerAudioProcessor::HostProgramChange::handleAsyncUpdate()
+{
+    const auto index = pending.exchange (-1, std::memory_order_acq_rel);
+    if (index >= 0)
+        processor.applyFactoryRecipe (index);
 }
 
 //==============================================================================
@@ -198,7 +223,10 @@ void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeIn
     {
         const auto program = takeStoredProgram (*xml);
         if (restoreState (*xml))
+        {
+            hostProgramChange.cancel();
             brewer.restoreProgram (program);
+        }
     }
 }
 

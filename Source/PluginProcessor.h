@@ -157,6 +157,24 @@ private:
     bool restoreState (juce::XmlElement& xml);
     void announceNewSound() noexcept;
 
+    // A program change a host makes from a thread other than JUCE's message thread, carried
+    // over to it: only there does JUCE's VST3 wrapper give the recipe's new values to the host
+    // (and to what the host reads back), instead of leaving the host with the old ones.
+    class HostProgramChange : private juce::AsyncUpdater
+    {
+    public:
+        explicit HostProgramChange (BrewlingerAudioProcessor& p) : processor (p) {}
+        ~HostProgramChange() override { cancelPendingUpdate(); }
+        void request (int index);
+        // A state restored after the request names its own program: the request is outdated.
+        void cancel();
+
+    private:
+        void handleAsyncUpdate() override;
+        BrewlingerAudioProcessor& processor;
+        std::atomic<int> pending { -1 };
+    };
+
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
     brewlinger::ParameterStore parameterStore { parameters };
@@ -174,6 +192,7 @@ private:
     std::atomic<bool> recipeLoaded { false };
 
     mutable std::recursive_mutex stateLock;
+    HostProgramChange hostProgramChange { *this };
     // Last, so a render still running ends before anything else goes.
     brewlinger::RecycleRenderer recycleRenderer;
 

@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     liblilv-dev libserd-dev lv2-dev lilv-utils
-    jackd2
+    jackd2 ardour
     dpkg-dev file desktop-file-utils man-db lintian
 )
 

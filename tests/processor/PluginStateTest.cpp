@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace brewlinger;
@@ -198,6 +199,31 @@ TEST (PluginState, TheBlobNamesItsRecipeSoARestoredSessionKeepsItsEdits)
         EXPECT_EQ (restored.getCurrentProgram(), 17) << attribute;
         EXPECT_FLOAT_EQ (valueOf (restored, "mix"), 0.25f) << attribute;
     }
+}
+
+// Hosts may change the program from a thread of their own (Ardour's, before an editor opens);
+// the recipe is then brewed on the message thread, where the plug-in can tell VST3 hosts its
+// new values. A state restored before that happens names its own program and wins.
+TEST (PluginState, ProgramChangesFromOtherThreadsAreBrewedOnTheMessageThreadUnlessAStateFollows)
+{
+    juce::ScopedJuceInitialiser_GUI messages;
+    BrewlingerAudioProcessor processor;
+    const auto fromHostThread = [&processor] (int program) { std::thread ([&processor, program] { processor.setCurrentProgram (program); }).join(); };
+
+    fromHostThread (17);
+    EXPECT_EQ (processor.getCurrentProgram(), 0); // not yet: it waits for the message thread
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (processor.getCurrentProgram(), 17);
+
+    processor.setParameterValue ("mix", 0.9f);
+    const auto session = stateOf (processor);
+    const auto edited = snapshotOf (processor);
+
+    fromHostThread (5);
+    processor.setStateInformation (session.getData(), (int) session.getSize());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (processor.getCurrentProgram(), 17);
+    EXPECT_EQ (snapshotOf (processor), edited);
 }
 
 TEST (PluginState, StoredLengthBeyondTheDataUsesTheBytesPresent)
