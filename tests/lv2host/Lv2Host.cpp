@@ -26,7 +26,7 @@
 // stays independent of the JUCE build inside the plug-in.
 //
 // Like a host that loads the whole LV2 path, it knows the plug-in classes of the LV2 core
-// specification (BREWLINGER_LV2_CORE_BUNDLE), and nothing else installed on the machine.
+// bundle (BREWLINGER_LV2_CORE_BUNDLE), and nothing else installed on the machine.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
