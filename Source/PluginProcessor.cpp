@@ -182,11 +182,13 @@ const juce::String BrewlingerAudioProcessor::getProgramName (int index)
 
 void BrewlingerAudioProcessor::setCurrentProgram (int index)
 {
+    // Only the VST3 wrapper needs the change on its message thread; elsewhere (the LV2 bundle's
+    // preset writer, the command-line tool) the caller expects the recipe brewed on return.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (messages == nullptr || messages->isThisTheMessageThread())
-        applyFactoryRecipe (index);
-    else
+    if (wrapperType == wrapperType_VST3 && messages != nullptr && ! messages->isThisTheMessageThread())
         hostProgramChange.request (index);
+    else
+        applyFactoryRecipe (index);
 }
 
 void BrewlingerAudioProcessor::HostProgramChange::request (int index)
@@ -205,6 +207,9 @@ void BrewlingerAudioProcessor::HostProgramChange::cancel()
 
 void BrewlingerAudioProcessor::HostProgramChange::handleAsyncUpdate()
 {
+    // Taken under the state lock, so a state restored meanwhile (which cancels under the same
+    // lock) is never brewed over by the request it replaced.
+    const auto guard = processor.lockState();
     const auto index = pending.exchange (-1, std::memory_order_acq_rel);
     if (index >= 0)
         processor.applyFactoryRecipe (index);

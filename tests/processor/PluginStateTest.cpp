@@ -201,13 +201,15 @@ TEST (PluginState, TheBlobNamesItsRecipeSoARestoredSessionKeepsItsEdits)
     }
 }
 
-// Hosts may change the program from a thread of their own (Ardour's, before an editor opens);
-// the recipe is then brewed on the message thread, where the plug-in can tell VST3 hosts its
-// new values. A state restored before that happens names its own program and wins.
+// VST3 hosts may change the program from a thread of their own (Ardour's, before an editor
+// opens); the recipe is then brewed on the message thread, where the plug-in can tell the host
+// its new values. A state restored before that happens names its own program and wins.
 TEST (PluginState, ProgramChangesFromOtherThreadsAreBrewedOnTheMessageThreadUnlessAStateFollows)
 {
     juce::ScopedJuceInitialiser_GUI messages;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
     BrewlingerAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     const auto fromHostThread = [&processor] (int program) { std::thread ([&processor, program] { processor.setCurrentProgram (program); }).join(); };
 
     fromHostThread (17);
