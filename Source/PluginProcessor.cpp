@@ -196,17 +196,19 @@ void BrewlingerAudioProcessor::HostProgramChange::request (int index)
     if (! isValidRecipeIndex (index))
         return;
     pending.store (index, std::memory_order_release);
-    triggerAsyncUpdate();
+    triggerAsyncUpdate(); // the timer starts on the message thread
 }
 
 void BrewlingerAudioProcessor::HostProgramChange::cancel()
 {
     pending.store (-1, std::memory_order_release);
     cancelPendingUpdate();
+    stopTimer();
 }
 
-void BrewlingerAudioProcessor::HostProgramChange::handleAsyncUpdate()
+void BrewlingerAudioProcessor::HostProgramChange::timerCallback()
 {
+    stopTimer();
     // Taken under the state lock, so a state restored meanwhile (which cancels under the same
     // lock) is never brewed over by the request it replaced.
     const auto guard = processor.lockState();

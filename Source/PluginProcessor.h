@@ -159,18 +159,27 @@ private:
 
     // A program change a host makes from a thread other than JUCE's message thread, carried
     // over to it: only there does JUCE's VST3 wrapper give the recipe's new values to the host
-    // (and to what the host reads back), instead of leaving the host with the old ones.
-    class HostProgramChange : private juce::AsyncUpdater
+    // (and to what the host reads back), instead of leaving the host with the old ones. It is
+    // brewed a moment later (long enough for a host restoring a session to send its state after
+    // the program, far shorter than anyone choosing a recipe and then turning a knob), so that
+    // the state cancels it rather than races it.
+    class HostProgramChange : private juce::AsyncUpdater, private juce::Timer
     {
     public:
         explicit HostProgramChange (BrewlingerAudioProcessor& p) : processor (p) {}
-        ~HostProgramChange() override { cancelPendingUpdate(); }
+        ~HostProgramChange() override
+        {
+            cancelPendingUpdate();
+            stopTimer();
+        }
         void request (int index);
         // A state restored after the request names its own program: the request is outdated.
         void cancel();
 
     private:
-        void handleAsyncUpdate() override;
+        void handleAsyncUpdate() override { startTimer (settleMs); }
+        void timerCallback() override;
+        static constexpr int settleMs = 40;
         BrewlingerAudioProcessor& processor;
         std::atomic<int> pending { -1 };
     };

@@ -210,10 +210,12 @@ struct LoadedPlugin : public ::testing::Test
         plugin->prepareToPlay (rate, blockSize);
     }
 
-    // The plug-in reports parameter changes it makes itself (a program change) through the
+    // The plug-in reports parameter changes it makes itself (a program change, brewed a moment
+    // after the host asks from a thread other than the plug-in's message thread) through the
     // host's handler and the next blocks; a host sees them after some audio and messages.
     void settle()
     {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
         processFor (*plugin, transport, transport.rate, [] (int) { return 512; }, 0.05);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
