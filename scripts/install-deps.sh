@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
     liblilv-dev lv2-dev lilv-utils
+    # the recorded drum kit the engine tests and the benchmarks play
+    hydrogen-data
 )
 
 missing=()
