@@ -1,5 +1,7 @@
 #include "EffectEngine.h"
 
+#include "EngineMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,7 +26,7 @@ float unitClamp (float value) noexcept { return std::min (std::max (value, 0.0f)
 float decayFactor (double timeConstantSeconds, double sampleRate) noexcept
 {
     const auto samples = static_cast<float> (timeConstantSeconds * sampleRate);
-    return std::exp (-1.0f / samples);
+    return math::exp (-1.0f / samples);
 }
 
 float echoBeatsForGroove (float groove) noexcept
@@ -124,7 +126,7 @@ void EffectEngine::deriveCoefficients() noexcept
     c.gateOpenFraction = p.motion * 0.28f + 0.28f;
 
     c.dryGain = 1.0f - p.mix;
-    c.outputGain = std::pow (10.0f, p.output / 20.0f);
+    c.outputGain = math::decibelsToGain (p.output);
     for (int i = 0; i < numSteps; ++i)
         c.accent[(std::size_t) i] = (accentTable[(std::size_t) i] - 1.0f) * p.groove * 0.82f + 1.0f;
 
@@ -146,7 +148,7 @@ void EffectEngine::deriveCoefficients() noexcept
     c.decay.crush = decayFactor (static_cast<double> (p.groove) * 0.22 + 0.1, sampleRate);
     c.decay.filter = decayFactor (static_cast<double> (p.motion) * 0.34 + 0.12, sampleRate);
     c.decay.gate = decayFactor (static_cast<double> (p.groove) * 0.28 + 0.14, sampleRate);
-    c.swingSmoothing = 1.0f - std::exp (-swingSmoothingRadians / sr);
+    c.swingSmoothing = 1.0f - math::exp (-swingSmoothingRadians / sr);
 
     filterOpen = std::numeric_limits<float>::quiet_NaN(); // motion may have changed
 }
@@ -279,7 +281,7 @@ void EffectEngine::refreshCrush (float inL, float inR) noexcept
 
     const float steps = coefficients.crushSteps;
     held = { std::round (steps * inL) / steps, std::round (steps * inR) / steps };
-    heldShaped = { std::tanh (held.left * 2.4f), std::tanh (held.right * 2.4f) };
+    heldShaped = { math::tanh (held.left * 2.4f), math::tanh (held.right * 2.4f) };
     crushHold = coefficients.crushHoldLength;
 }
 
@@ -292,7 +294,7 @@ float EffectEngine::filterCoefficient() noexcept
     {
         filterOpen = open;
         const float cutoff = coefficients.filterSpan * (open * open) + 180.0f;
-        filterSmoothing = 1.0f - std::exp (-twoPi * cutoff / sampleRateFloat);
+        filterSmoothing = 1.0f - math::exp (-twoPi * cutoff / sampleRateFloat);
     }
     return filterSmoothing;
 }
@@ -343,7 +345,7 @@ EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
     modulationAngle += coefficients.modulationIncrement;
     if (modulationAngle > twoPi)
         modulationAngle -= twoPi;
-    const float wobble = std::sin (modulationAngle) * parameters.motion * 0.35f;
+    const float wobble = math::sin (modulationAngle) * parameters.motion * 0.35f;
 
     const float send = unitClamp (levels.echo * 1.5f);
     const float feedback = getEchoFeedback();
@@ -366,7 +368,7 @@ EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR)
 float EffectEngine::outputStage (float dry, float wet) const noexcept
 {
     const auto& c = coefficients;
-    return std::tanh ((dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step]);
+    return math::tanh ((dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step]);
 }
 
 void EffectEngine::applySwingDelay (float& left, float& right) noexcept

@@ -1,5 +1,7 @@
 #include "OnsetDetector.h"
 
+#include "EngineMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,7 @@ namespace
 {
 float onePoleCoefficient (float radiansPerSecond, float sampleRate) noexcept
 {
-    return 1.0f - std::exp (-radiansPerSecond / sampleRate);
+    return 1.0f - math::exp (-radiansPerSecond / sampleRate);
 }
 
 constexpr double holdoffSeconds = 0.025;
