@@ -3,6 +3,7 @@
 // What every benchmark shares: the recorded drum loop at 48 kHz and 120 BPM, the processor's
 // floating-point mode and block size, and the per-frame figures.
 
+#include "Engine/EffectEngine.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/RecordedDrumLoop.h"
 
@@ -67,6 +68,19 @@ inline void reportPerFrame (benchmark::State& state, double framesPerIteration)
     state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
 }
 
+// The engine takes a block at once, as the processor hands it over; the reference has no such call.
+inline void processBlock (EffectEngine& engine, float* left, float* right, std::size_t frames)
+{
+    engine.process (left, right, (int) frames);
+}
+
+template <typename Engine>
+void processBlock (Engine& engine, float* left, float* right, std::size_t frames)
+{
+    for (std::size_t i = 0; i < frames; ++i)
+        engine.processSample (left[i], right[i]);
+}
+
 // One pass of the loop through any engine, the processor's way: a parameter hand-over per block.
 template <typename Engine>
 void playLoop (Engine& engine, const StereoBuffer& input, StereoBuffer& work, const EngineParameters& parameters)
@@ -77,8 +91,7 @@ void playLoop (Engine& engine, const StereoBuffer& input, StereoBuffer& work, co
         const std::size_t end = std::min (start + blockSize, input.size());
         std::copy (input.left.begin() + (long) start, input.left.begin() + (long) end, work.left.begin() + (long) start);
         std::copy (input.right.begin() + (long) start, input.right.begin() + (long) end, work.right.begin() + (long) start);
-        for (std::size_t i = start; i < end; ++i)
-            engine.processSample (work.left[i], work.right[i]);
+        processBlock (engine, work.left.data() + start, work.right.data() + start, end - start);
     }
     benchmark::DoNotOptimize (work.left.data());
     benchmark::ClobberMemory();

@@ -150,7 +150,7 @@ void EffectEngine::deriveCoefficients() noexcept
     c.decay.gate = decayFactor (static_cast<double> (p.groove) * 0.28 + 0.14, sampleRate);
     c.swingSmoothing = 1.0f - math::exp (-swingSmoothingRadians / sr);
 
-    filterOpen = std::numeric_limits<float>::quiet_NaN(); // motion may have changed
+    filterCache = {}; // motion may have changed
 }
 
 void EffectEngine::syncToPpq (double ppq)
@@ -281,22 +281,33 @@ void EffectEngine::refreshCrush (float inL, float inR) noexcept
 
     const float steps = coefficients.crushSteps;
     held = { std::round (steps * inL) / steps, std::round (steps * inR) / steps };
-    heldShaped = { math::tanh (held.left * 2.4f), math::tanh (held.right * 2.4f) };
+    heldShaped = { held.left * 2.4f, held.right * 2.4f };
+    math::tanhPair (heldShaped.left, heldShaped.right);
     crushHold = coefficients.crushHoldLength;
+}
+
+float EffectEngine::filterExponent (float open) const noexcept
+{
+    const float cutoff = coefficients.filterSpan * (open * open) + 180.0f;
+    return -twoPi * cutoff / sampleRateFloat;
 }
 
 float EffectEngine::filterCoefficient() noexcept
 {
-    // The coefficient is a pure function of the opening, which stands still whenever the
-    // level is 0 or too small to change 1 - level; only then is the exponential skipped.
+    // The coefficient is a pure function of the opening. The opening stands still while the
+    // level is 0 or too small to change 1 - level; while the level decays, the next sample's
+    // opening is known (unless an onset intervenes) and its exponential is taken together with
+    // this one's.
     const float open = 1.0f - levels.filter;
-    if (open != filterOpen)
-    {
-        filterOpen = open;
-        const float cutoff = coefficients.filterSpan * (open * open) + 180.0f;
-        filterSmoothing = 1.0f - math::exp (-twoPi * cutoff / sampleRateFloat);
-    }
-    return filterSmoothing;
+    for (const auto& cached : filterCache)
+        if (open == cached.open)
+            return cached.smoothing;
+
+    const float nextOpen = 1.0f - levels.filter * coefficients.decay.filter;
+    float now = 0.0f, next = 0.0f;
+    math::expPair (filterExponent (open), filterExponent (nextOpen), now, next);
+    filterCache = { { { open, 1.0f - now }, { nextOpen, 1.0f - next } } };
+    return filterCache[0].smoothing;
 }
 
 void EffectEngine::advanceFilter (float inL, float inR) noexcept
@@ -365,10 +376,10 @@ EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR)
              rightBank.process (echoTap.right * 0.1f + spaceSend, feedback) };
 }
 
-float EffectEngine::outputStage (float dry, float wet) const noexcept
+float EffectEngine::beforeSoftClip (float dry, float wet) const noexcept
 {
     const auto& c = coefficients;
-    return math::tanh ((dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step]);
+    return (dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step];
 }
 
 void EffectEngine::applySwingDelay (float& left, float& right) noexcept
@@ -398,7 +409,7 @@ void EffectEngine::decayLevels() noexcept
     levels.gate *= decay.gate;
 }
 
-void EffectEngine::processSample (float& left, float& right)
+inline void EffectEngine::processFrame (float& left, float& right) noexcept
 {
     const float inL = left;
     const float inR = right;
@@ -458,10 +469,22 @@ void EffectEngine::processSample (float& left, float& right)
         wetR *= m;
     }
 
-    left = outputStage (inL, wetL);
-    right = outputStage (inR, wetR);
+    left = beforeSoftClip (inL, wetL);
+    right = beforeSoftClip (inR, wetR);
+    math::tanhPair (left, right);
     applySwingDelay (left, right);
     decayLevels();
+}
+
+void EffectEngine::processSample (float& left, float& right)
+{
+    processFrame (left, right);
+}
+
+void EffectEngine::process (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        processFrame (left[i], right[i]);
 }
 
 std::size_t EffectEngine::getCombLength (bool rightBankWanted, std::size_t comb) const noexcept

@@ -132,6 +132,21 @@ TEST (OwnFunctions, EdgesOfTheFloatRange)
     EXPECT_EQ (math::sin (0.0f), 0.0f);
 }
 
+// The engine takes both channels' soft clip, and two filter coefficients, at once.
+TEST (OwnFunctions, PairsGiveTheBitsOfSingleCalls)
+{
+    TestNoise noise;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const float a = noise.next() * 12.0f, b = noise.next() * noise.next() * 12.0f;
+        float tanhA = a, tanhB = b, expA = 0.0f, expB = 0.0f;
+        math::tanhPair (tanhA, tanhB);
+        math::expPair (a - 6.0f, b, expA, expB);
+        ASSERT_TRUE (sameBits (tanhA, math::tanh (a)) && sameBits (tanhB, math::tanh (b))) << a << ", " << b;
+        ASSERT_TRUE (sameBits (expA, math::exp (a - 6.0f)) && sameBits (expB, math::exp (b))) << a << ", " << b;
+    }
+}
+
 // The same bits on every machine: a digest of each function over its range, recorded once. A
 // compiler that fused a multiply-add or a C library call that slipped in would change it.
 TEST (OwnFunctions, GiveTheRecordedBitsOnEveryMachine)
