@@ -39,6 +39,14 @@ float echoBeatsForGroove (float groove) noexcept
 bool isOddStep (int stepIndex) noexcept { return (stepIndex & 1) != 0; }
 } // namespace
 
+// The per-sample steps are inlined into the block loop whatever the compiler's size heuristics
+// say: as calls they cost register spills on every sample.
+#if defined(__GNUC__) || defined(__clang__)
+ #define BREWLINGER_PER_SAMPLE [[gnu::always_inline]] inline
+#else
+ #define BREWLINGER_PER_SAMPLE inline
+#endif
+
 EffectEngine::EffectEngine()
 {
     detector.prepare (sampleRate);
@@ -151,6 +159,7 @@ void EffectEngine::deriveCoefficients() noexcept
     c.swingSmoothing = 1.0f - math::exp (-swingSmoothingRadians / sr);
 
     filterCache = {}; // motion may have changed
+    echoDelayCache = {}; // so may the tempo, groove and line length
 }
 
 void EffectEngine::syncToPpq (double ppq)
@@ -170,7 +179,7 @@ void EffectEngine::setClock (int newStep, double newPhase) noexcept
     phase = std::min (std::max (newPhase, 0.0), 1.0);
 }
 
-void EffectEngine::advanceClock() noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::advanceClock() noexcept
 {
     phase += coefficients.phaseIncrement[(std::size_t) (step & 1)];
     if (phase >= 1.0)
@@ -233,7 +242,7 @@ void EffectEngine::startStutter (float amount) noexcept
     stutter.sliceStart = history.behindWrite ((std::size_t) stutter.slice);
 }
 
-EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
+BREWLINGER_PER_SAMPLE EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
 {
     if (reverse.remaining <= 0 || reverse.total <= 0)
         return {};
@@ -247,7 +256,7 @@ EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
     return { frame, fade };
 }
 
-EffectEngine::VoiceOutput EffectEngine::readStutter() noexcept
+BREWLINGER_PER_SAMPLE EffectEngine::VoiceOutput EffectEngine::readStutter() noexcept
 {
     if (stutter.remaining <= 0 || stutter.slice <= 0)
         return {};
@@ -286,13 +295,13 @@ void EffectEngine::refreshCrush (float inL, float inR) noexcept
     crushHold = coefficients.crushHoldLength;
 }
 
-float EffectEngine::filterExponent (float open) const noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::filterExponent (float open) const noexcept
 {
     const float cutoff = coefficients.filterSpan * (open * open) + 180.0f;
     return -twoPi * cutoff / sampleRateFloat;
 }
 
-float EffectEngine::filterCoefficient() noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::filterCoefficient() noexcept
 {
     // The coefficient is a pure function of the opening. The opening stands still while the
     // level is 0 or too small to change 1 - level; while the level decays, the next sample's
@@ -310,14 +319,14 @@ float EffectEngine::filterCoefficient() noexcept
     return filterCache[0].smoothing;
 }
 
-void EffectEngine::advanceFilter (float inL, float inR) noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::advanceFilter (float inL, float inR) noexcept
 {
     const float smoothing = filterCoefficient();
     filterState.left += smoothing * (inL - filterState.left);
     filterState.right += smoothing * (inR - filterState.right);
 }
 
-float EffectEngine::advanceGate() noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::advanceGate() noexcept
 {
     gatePhase += coefficients.gateIncrement;
     if (gatePhase >= 1.0f)
@@ -338,17 +347,26 @@ std::size_t EffectEngine::getEchoDelaySamples() const noexcept
     return std::min (static_cast<std::size_t> (delay), echoLines.size() - 1);
 }
 
+// The delay changes only with timeScale, with scatter starting or ending, and per block.
+BREWLINGER_PER_SAMPLE std::size_t EffectEngine::echoDelay() noexcept
+{
+    const bool scattering = levels.scatter > scatterThreshold;
+    if (timeScale != echoDelayCache.timeScale || scattering != echoDelayCache.scattering)
+        echoDelayCache = { timeScale, scattering, getEchoDelaySamples() };
+    return echoDelayCache.delay;
+}
+
 float EffectEngine::getEchoFeedback() const noexcept
 {
     return std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
 }
 
-EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
+BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
 {
     Frame tap;
     if (! echoLines.empty())
     {
-        const auto readIndex = echoLines.behindWrite (getEchoDelaySamples());
+        const auto readIndex = echoLines.behindWrite (echoDelay());
         const auto& stored = echoLines.at (readIndex);
         tap = { stored.left, stored.right };
     }
@@ -368,7 +386,7 @@ EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
     return tap;
 }
 
-EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR) noexcept
+BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR) noexcept
 {
     const float spaceSend = unitClamp (levels.space * 2.0f) * (inL + inR) * 0.68f;
     const float feedback = coefficients.combFeedback;
@@ -376,13 +394,13 @@ EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR)
              rightBank.process (echoTap.right * 0.1f + spaceSend, feedback) };
 }
 
-float EffectEngine::beforeSoftClip (float dry, float wet) const noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::beforeSoftClip (float dry, float wet) const noexcept
 {
     const auto& c = coefficients;
     return (dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step];
 }
 
-void EffectEngine::applySwingDelay (float& left, float& right) noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::applySwingDelay (float& left, float& right) noexcept
 {
     if (swingLines.empty())
         return;
@@ -398,7 +416,7 @@ void EffectEngine::applySwingDelay (float& left, float& right) noexcept
     right = (1.0f - swingBlend) * right + swingBlend * tap.right;
 }
 
-void EffectEngine::decayLevels() noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::decayLevels() noexcept
 {
     const auto& decay = coefficients.decay;
     levels.echo *= decay.echo;
@@ -409,7 +427,7 @@ void EffectEngine::decayLevels() noexcept
     levels.gate *= decay.gate;
 }
 
-inline void EffectEngine::processFrame (float& left, float& right) noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::processFrame (float& left, float& right) noexcept
 {
     const float inL = left;
     const float inR = right;

@@ -147,6 +147,7 @@ private:
     float filterExponent (float open) const noexcept;
     float filterCoefficient() noexcept;
     float advanceGate() noexcept;
+    std::size_t echoDelay() noexcept;
     Frame runEcho (float inL, float inR) noexcept;
     Frame runSpace (Frame echoTap, float inL, float inR) noexcept;
     float beforeSoftClip (float dry, float wet) const noexcept;
@@ -182,6 +183,13 @@ private:
         float smoothing = 0.0f;                                // 1 - c for that opening
     };
     std::array<FilterSmoothing, 2> filterCache {};
+    struct EchoDelay
+    {
+        float timeScale = std::numeric_limits<float>::quiet_NaN(); // the key: timeScale and
+        bool scattering = false;                                   // scatter above its threshold
+        std::size_t delay = 0;
+    };
+    EchoDelay echoDelayCache;
     float gatePhase = 0.0f;
     float modulationAngle = 0.0f;
     float timeScale = 1.0f;
