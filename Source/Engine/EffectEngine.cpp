@@ -361,7 +361,15 @@ float EffectEngine::getEchoFeedback() const noexcept
     return std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
 }
 
-BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::advanceModulation() noexcept
+{
+    modulationAngle += coefficients.modulationIncrement;
+    if (modulationAngle > twoPi)
+        modulationAngle -= twoPi;
+    return math::sin (modulationAngle) * parameters.motion * 0.35f;
+}
+
+BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, float inR, float wobble) noexcept
 {
     Frame tap;
     if (! echoLines.empty())
@@ -370,11 +378,6 @@ BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, floa
         const auto& stored = echoLines.at (readIndex);
         tap = { stored.left, stored.right };
     }
-
-    modulationAngle += coefficients.modulationIncrement;
-    if (modulationAngle > twoPi)
-        modulationAngle -= twoPi;
-    const float wobble = math::sin (modulationAngle) * parameters.motion * 0.35f;
 
     const float send = unitClamp (levels.echo * 1.5f);
     const float feedback = getEchoFeedback();
@@ -400,7 +403,12 @@ BREWLINGER_PER_SAMPLE float EffectEngine::beforeSoftClip (float dry, float wet) 
     return (dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step];
 }
 
-BREWLINGER_PER_SAMPLE void EffectEngine::applySwingDelay (float& left, float& right) noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::swingTarget() const noexcept
+{
+    return isOddStep (step) ? coefficients.swingTarget : 0.0f;
+}
+
+BREWLINGER_PER_SAMPLE void EffectEngine::applySwingDelay (float& left, float& right, float target) noexcept
 {
     if (swingLines.empty())
         return;
@@ -410,7 +418,6 @@ BREWLINGER_PER_SAMPLE void EffectEngine::applySwingDelay (float& left, float& ri
     const Frame tap { stored.left, stored.right };
     swingLines.push (left, right);
 
-    const float target = isOddStep (step) ? coefficients.swingTarget : 0.0f;
     swingBlend += coefficients.swingSmoothing * (target - swingBlend);
     left = (1.0f - swingBlend) * left + swingBlend * tap.left;
     right = (1.0f - swingBlend) * right + swingBlend * tap.right;
@@ -427,7 +434,7 @@ BREWLINGER_PER_SAMPLE void EffectEngine::decayLevels() noexcept
     levels.gate *= decay.gate;
 }
 
-BREWLINGER_PER_SAMPLE void EffectEngine::processFrame (float& left, float& right) noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float& right, float wobble) noexcept
 {
     const float inL = left;
     const float inR = right;
@@ -450,7 +457,7 @@ BREWLINGER_PER_SAMPLE void EffectEngine::processFrame (float& left, float& right
 
     advanceFilter (inL, inR);
     const float gateGain = advanceGate();
-    const Frame echoTap = runEcho (inL, inR);
+    const Frame echoTap = runEcho (inL, inR, wobble);
     const Frame comb = runSpace (echoTap, inL, inR);
 
     const float echoGain = c.echoReturn * levels.echo * c.returnScale;
@@ -489,20 +496,42 @@ BREWLINGER_PER_SAMPLE void EffectEngine::processFrame (float& left, float& right
 
     left = beforeSoftClip (inL, wetL);
     right = beforeSoftClip (inR, wetR);
-    math::tanhPair (left, right);
-    applySwingDelay (left, right);
     decayLevels();
+}
+
+// The frames of a chunk run in passes: the modulation, whose sines depend on nothing else; the
+// effects up to the soft clip, whose state carries from frame to frame; the soft clip, which
+// carries nothing, so the processor works on several frames' at once; and the swing delay.
+// Each frame still takes exactly the operations of one processSample.
+void EffectEngine::processChunk (float* left, float* right, int numFrames) noexcept
+{
+    std::array<float, chunkFrames> wobbles, swingTargets;
+
+    for (int i = 0; i < numFrames; ++i)
+        wobbles[(std::size_t) i] = advanceModulation();
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        processUpToSoftClip (left[i], right[i], wobbles[(std::size_t) i]);
+        swingTargets[(std::size_t) i] = swingTarget();
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+        math::tanhPair (left[i], right[i]);
+
+    for (int i = 0; i < numFrames; ++i)
+        applySwingDelay (left[i], right[i], swingTargets[(std::size_t) i]);
 }
 
 void EffectEngine::processSample (float& left, float& right)
 {
-    processFrame (left, right);
+    processChunk (&left, &right, 1);
 }
 
 void EffectEngine::process (float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-        processFrame (left[i], right[i]);
+    for (int start = 0; start < numSamples; start += chunkFrames)
+        processChunk (left + start, right + start, std::min (chunkFrames, numSamples - start));
 }
 
 std::size_t EffectEngine::getCombLength (bool rightBankWanted, std::size_t comb) const noexcept

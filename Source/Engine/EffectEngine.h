@@ -148,12 +148,16 @@ private:
     float filterCoefficient() noexcept;
     float advanceGate() noexcept;
     std::size_t echoDelay() noexcept;
-    Frame runEcho (float inL, float inR) noexcept;
+    float advanceModulation() noexcept;
+    Frame runEcho (float inL, float inR, float wobble) noexcept;
     Frame runSpace (Frame echoTap, float inL, float inR) noexcept;
     float beforeSoftClip (float dry, float wet) const noexcept;
-    void applySwingDelay (float& left, float& right) noexcept;
+    float swingTarget() const noexcept;
+    void applySwingDelay (float& left, float& right, float target) noexcept;
     void decayLevels() noexcept;
-    void processFrame (float& left, float& right) noexcept;
+    void processUpToSoftClip (float& left, float& right, float wobble) noexcept;
+    static constexpr int chunkFrames = 64;
+    void processChunk (float* left, float* right, int numFrames) noexcept;
 
     EngineParameters parameters;
     Coefficients coefficients;
