@@ -67,7 +67,7 @@ void EffectEngine::prepare (double newSampleRate)
 
     detector.prepare (sampleRate);
     deriveCoefficients();
-    reset();
+    resetState(); // the lines were allocated cleared: megabytes not to fill twice
 }
 
 void EffectEngine::reset()
@@ -77,6 +77,11 @@ void EffectEngine::reset()
     history.clear();
     leftBank.clear();
     rightBank.clear();
+    resetState();
+}
+
+void EffectEngine::resetState() noexcept
+{
     detector.reset();
 
     phase = 0.0;

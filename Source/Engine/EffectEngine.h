@@ -133,6 +133,7 @@ private:
     };
 
     void deriveCoefficients() noexcept;
+    void resetState() noexcept; // everything reset clears but the lines
 
     void advanceClock() noexcept;
     void triggerStep() noexcept;
