@@ -77,6 +77,22 @@ public:
     // The state one sample works with, read once so both hooks agree.
     CaptureState sampleState() const noexcept { return (CaptureState) captureState.load (std::memory_order_acquire); }
 
+    // Whether a block that starts in `state` needs the per-sample hooks: only while a capture
+    // waits or runs, or the prepared bar plays. A capture armed during a block that went
+    // without them starts watching with the next block, as if it had been armed a moment later.
+    static bool needsSampleHooks (CaptureState state) noexcept
+    {
+        return state == CaptureState::WaitingForStep1 || state == CaptureState::Capturing || state == CaptureState::Previewing;
+    }
+
+    // What the hooks would have left behind over a block of at least one sample that did not
+    // need them, whose last sample the engine played as `lastStepPlayed`.
+    void skipSampleHooks (int lastStepPlayed) noexcept
+    {
+        previewIndex = -1;
+        lastStep = lastStepPlayed;
+    }
+
     // While previewing and playing, replaces input sample `index` of the block with the prepared
     // bar's. With a song position the bar plays from every bar line.
     void replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept;

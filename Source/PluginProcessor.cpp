@@ -20,6 +20,22 @@ inline float finiteOrSilence (float sample) noexcept
 {
     return std::isfinite (sample) ? sample : 0.0f;
 }
+
+void silenceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = finiteOrSilence (samples[i]);
+}
+
+// The sum of (L*L + R*R) / 2 over the block, in four interleaved partial sums so the additions
+// do not wait for one another.
+double meanSquareSum (const float* left, const float* right, int numSamples) noexcept
+{
+    double partial[4] = {};
+    for (int i = 0; i < numSamples; ++i)
+        partial[i & 3] += (double) (left[i] * left[i] + right[i] * right[i]) * 0.5;
+    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+}
 } // namespace
 
 BrewlingerAudioProcessor::BrewlingerAudioProcessor()
@@ -135,6 +151,17 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     const int numSamples = buffer.getNumSamples();
+
+    if (numSamples > 0 && ! LoopRecorder::needsSampleHooks (recorder.sampleState()))
+    {
+        silenceNonFinite (left, numSamples);
+        silenceNonFinite (right, numSamples);
+        sumIn = meanSquareSum (left, right, numSamples);
+        engine.process (left, right, numSamples);
+        sumOut = meanSquareSum (left, right, numSamples);
+        recorder.skipSampleHooks (engine.getReportedStep());
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

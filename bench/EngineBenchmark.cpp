@@ -1,15 +1,15 @@
 // Cost of the effect engine per stereo frame at 48 kHz, processed the way the processor
-// drives it: blocks of 512 frames with one parameter hand-over per block.
+// drives it: blocks of 512 frames with one parameter hand-over per block, on a loop played on
+// a recorded drum kit. The plain reference engine (the oracle of the identity tests) runs in
+// the same process on the same loop, so their ratio holds whatever else the machine is doing.
+
+#include "BenchSupport.h"
 
 #include "Engine/EffectEngine.h"
 
-#include "../tests/engine/EngineTestSupport.h"
+#include "engine/ReferenceEffectEngine.h"
 
-#include <benchmark/benchmark.h>
-
-#if defined(__SSE__)
- #include <xmmintrin.h>
-#endif
+#include <memory>
 
 #if BREWLINGER_BENCH_WITH_JUCE
  #include <juce_dsp/juce_dsp.h>
@@ -18,86 +18,100 @@
 namespace
 {
 using namespace brewlinger;
-using namespace brewlinger::testing;
-
-constexpr double benchSampleRate = 48000.0;
-constexpr std::size_t blockSize = 512;
-
-// The plug-in processes with denormals flushed; measure under the same conditions.
-void flushDenormals()
-{
-#if defined(__SSE__)
-    _mm_setcsr (_mm_getcsr() | 0x8040);
-#endif
-}
+using namespace brewlinger::bench;
+using testing::ReferenceEffectEngine;
 
 StereoBuffer silence (std::size_t frames)
 {
     return { std::vector<float> (frames, 0.0f), std::vector<float> (frames, 0.0f) };
 }
 
-void reportPerFrame (benchmark::State& state, std::size_t framesPerIteration)
-{
-    const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (framesPerIteration);
-    state.SetItemsProcessed (static_cast<int64_t> (frames));
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / benchSampleRate, benchmark::Counter::kIsRate);
-}
-
+template <typename Engine>
 void runEngine (benchmark::State& state, const StereoBuffer& input, const EngineParameters& parameters)
 {
     flushDenormals();
-    EffectEngine engine;
-    engine.prepare (benchSampleRate);
+    auto engine = std::make_unique<Engine>();
+    engine->prepare (sampleRate);
     StereoBuffer work = input;
 
     for (auto _ : state)
-    {
-        for (std::size_t start = 0; start < input.size(); start += blockSize)
-        {
-            engine.setParameters (parameters);
-            const std::size_t end = std::min (start + blockSize, input.size());
-            std::copy (input.left.begin() + (long) start, input.left.begin() + (long) end, work.left.begin() + (long) start);
-            std::copy (input.right.begin() + (long) start, input.right.begin() + (long) end, work.right.begin() + (long) start);
-            for (std::size_t i = start; i < end; ++i)
-                engine.processSample (work.left[i], work.right[i]);
-        }
-        benchmark::DoNotOptimize (work.left.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerFrame (state, input.size());
+        playLoop (*engine, input, work, parameters);
+    reportPerFrame (state, (double) input.size());
 }
 
-void BM_DrumsFinalPour (benchmark::State& state)
+void BM_EngineFinalPour (benchmark::State& state)
 {
-    static const auto drums = makeDrumBars (benchSampleRate, 120.0, 2);
-    runEngine (state, drums, finalPour());
+    if (haveMaterial (state))
+        runEngine<EffectEngine> (state, recordedLoop(), testing::finalPour());
 }
 
-void BM_Silence (benchmark::State& state)
+void BM_ReferenceEngineFinalPour (benchmark::State& state)
+{
+    if (haveMaterial (state))
+        runEngine<ReferenceEffectEngine> (state, recordedLoop(), testing::finalPour());
+}
+
+// Both engines in turn within every iteration: the ratio of their times is the speed-up.
+void BM_EngineVersusReferenceFinalPour (benchmark::State& state)
+{
+    if (! haveMaterial (state))
+        return;
+
+    flushDenormals();
+    const auto& input = recordedLoop();
+    auto engine = std::make_unique<EffectEngine>();
+    auto reference = std::make_unique<ReferenceEffectEngine>();
+    engine->prepare (sampleRate);
+    reference->prepare (sampleRate);
+    StereoBuffer work = input;
+
+    double engineTime = 0.0, referenceTime = 0.0;
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        playLoop (*engine, input, work, testing::finalPour());
+        const double middle = threadSeconds();
+        playLoop (*reference, input, work, testing::finalPour());
+        engineTime += middle - start;
+        referenceTime += threadSeconds() - middle;
+    }
+
+    const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (input.size());
+    state.counters["engine_ns_per_frame"] = nanosecondsPerFrame (engineTime, frames);
+    state.counters["reference_ns_per_frame"] = nanosecondsPerFrame (referenceTime, frames);
+    state.counters["speedup"] = referenceTime / engineTime;
+    state.counters["engine_realtime_x"] = frames / sampleRate / engineTime;
+}
+
+void BM_EngineSilence (benchmark::State& state)
 {
     static const auto quiet = silence (96000 * 2);
-    runEngine (state, quiet, finalPour());
+    runEngine<EffectEngine> (state, quiet, testing::finalPour());
 }
 
-void BM_DrumsDefaults (benchmark::State& state)
+void BM_EngineDefaults (benchmark::State& state)
 {
-    static const auto drums = makeDrumBars (benchSampleRate, 120.0, 2);
-    runEngine (state, drums, EngineParameters {});
+    if (haveMaterial (state))
+        runEngine<EffectEngine> (state, recordedLoop(), EngineParameters {});
 }
 
-BENCHMARK (BM_DrumsFinalPour);
-BENCHMARK (BM_Silence);
-BENCHMARK (BM_DrumsDefaults);
+BENCHMARK (BM_EngineFinalPour);
+BENCHMARK (BM_ReferenceEngineFinalPour);
+BENCHMARK (BM_EngineVersusReferenceFinalPour);
+BENCHMARK (BM_EngineSilence);
+BENCHMARK (BM_EngineDefaults);
 
 #if BREWLINGER_BENCH_WITH_JUCE
 // Yardstick: a stock stereo reverb over the same drums and block size.
 void BM_JuceReverbYardstick (benchmark::State& state)
 {
+    if (! haveMaterial (state))
+        return;
+
     flushDenormals();
-    static const auto drums = makeDrumBars (benchSampleRate, 120.0, 2);
+    const auto& drums = recordedLoop();
     juce::dsp::Reverb reverb;
-    reverb.prepare ({ benchSampleRate, (juce::uint32) blockSize, 2 });
+    reverb.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     juce::AudioBuffer<float> block (2, (int) blockSize);
 
     for (auto _ : state)
@@ -113,7 +127,7 @@ void BM_JuceReverbYardstick (benchmark::State& state)
         benchmark::DoNotOptimize (block.getReadPointer (0));
         benchmark::ClobberMemory();
     }
-    reportPerFrame (state, drums.size());
+    reportPerFrame (state, (double) drums.size());
 }
 
 BENCHMARK (BM_JuceReverbYardstick);

@@ -1,21 +1,20 @@
 // Cost of the whole processor per stereo frame through processBlock, as a host drives it: a
 // transport at 120 BPM with a song position, blocks of 512 frames, recipe "Final Pour" on the
-// same drums the engine benchmark plays. Compare with BM_DrumsFinalPour for what the shell adds.
+// recorded drum loop the engine benchmarks play. The engine alone runs beside it on the same
+// loop and parameters, so the ratio is what the shell adds.
+
+#include "BenchSupport.h"
 
 #include "processor/ProcessorTestSupport.h"
-#include "engine/EngineTestSupport.h"
 
 #include "FactoryRecipes.h"
 
-#include <benchmark/benchmark.h>
+#include <memory>
 
 namespace
 {
 using namespace brewlinger;
-using namespace brewlinger::testing;
-
-constexpr double benchSampleRate = 48000.0;
-constexpr int blockSize = 512;
+using namespace brewlinger::bench;
 
 int recipeIndex (const char* name)
 {
@@ -25,28 +24,26 @@ int recipeIndex (const char* name)
     return 0;
 }
 
-void BM_ProcessorFinalPour (benchmark::State& state)
+// A processor playing "Final Pour" under a running transport.
+struct PlayingProcessor
 {
-    static const auto drums = makeDrumBars (benchSampleRate, 120.0, 2);
-    const int frames = (int) drums.size();
-
-    BrewlingerAudioProcessor processor;
-    ScriptedPlayHead playHead;
-    playHead.startTransport (120.0, benchSampleRate);
-    processor.setPlayHead (&playHead);
-    processor.prepareToPlay (benchSampleRate, blockSize);
-    processor.setCurrentProgram (recipeIndex ("Final Pour"));
-
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    for (auto _ : state)
+    PlayingProcessor()
     {
-        for (int start = 0; start < frames; start += blockSize)
+        playHead.startTransport (tempo, sampleRate);
+        processor.setPlayHead (&playHead);
+        processor.prepareToPlay (sampleRate, (int) blockSize);
+        processor.setCurrentProgram (recipeIndex ("Final Pour"));
+    }
+
+    void playLoop (const StereoBuffer& input)
+    {
+        const int frames = (int) input.size();
+        for (int start = 0; start < frames; start += (int) blockSize)
         {
-            const int n = juce::jmin (blockSize, frames - start);
+            const int n = juce::jmin ((int) blockSize, frames - start);
             block.setSize (2, n, false, false, true);
-            block.copyFrom (0, 0, drums.left.data() + start, n);
-            block.copyFrom (1, 0, drums.right.data() + start, n);
+            block.copyFrom (0, 0, input.left.data() + start, n);
+            block.copyFrom (1, 0, input.right.data() + start, n);
             processor.processBlock (block, midi);
             playHead.advance (n);
         }
@@ -54,12 +51,59 @@ void BM_ProcessorFinalPour (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    const auto total = (double) state.iterations() * frames;
-    state.SetItemsProcessed ((int64_t) total);
-    state.counters["ns_per_frame"] = benchmark::Counter (total * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (total / benchSampleRate, benchmark::Counter::kIsRate);
+    BrewlingerAudioProcessor processor;
+    testing::ScriptedPlayHead playHead;
+    juce::AudioBuffer<float> block { 2, (int) blockSize };
+    juce::MidiBuffer midi;
+};
+
+void BM_ProcessorFinalPour (benchmark::State& state)
+{
+    if (! haveMaterial (state))
+        return;
+
+    const auto& drums = recordedLoop();
+    auto player = std::make_unique<PlayingProcessor>();
+    for (auto _ : state)
+        player->playLoop (drums);
+    reportPerFrame (state, (double) drums.size());
+}
+
+// The processor and the engine alone in turn within every iteration.
+void BM_ProcessorVersusEngineFinalPour (benchmark::State& state)
+{
+    if (! haveMaterial (state))
+        return;
+
+    const auto& drums = recordedLoop();
+    auto player = std::make_unique<PlayingProcessor>();
+    player->playLoop (drums); // settles the parameters the engine alone then plays
+    const auto sound = player->processor.getEngine().getParameters();
+
+    flushDenormals();
+    auto engine = std::make_unique<EffectEngine>();
+    engine->prepare (sampleRate);
+    StereoBuffer work = drums;
+
+    double processorTime = 0.0, engineTime = 0.0;
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        player->playLoop (drums);
+        const double middle = threadSeconds();
+        playLoop (*engine, drums, work, sound);
+        processorTime += middle - start;
+        engineTime += threadSeconds() - middle;
+    }
+
+    const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (drums.size());
+    state.counters["processor_ns_per_frame"] = nanosecondsPerFrame (processorTime, frames);
+    state.counters["engine_ns_per_frame"] = nanosecondsPerFrame (engineTime, frames);
+    state.counters["processor_over_engine"] = processorTime / engineTime;
+    state.counters["processor_realtime_x"] = frames / sampleRate / processorTime;
 }
 
 BENCHMARK (BM_ProcessorFinalPour);
+BENCHMARK (BM_ProcessorVersusEngineFinalPour);
 
 } // namespace

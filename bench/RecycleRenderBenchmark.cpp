@@ -1,30 +1,38 @@
-// One whole ReCycle render of the longest bar (8 s at 30 BPM, 48 kHz): rebuild, levelling,
-// the offline effect pass and the 24-bit WAV write, as the render worker does it. The editor's
-// timer only starts the worker and picks up its result; BM_RecycleRenderMessageThreadShare is
-// the time those two calls hold the window.
+// One whole ReCycle render of the longest bar (8 s at 30 BPM, 48 kHz) of the recorded drum
+// loop: rebuild, levelling, the offline effect pass and the 24-bit WAV write, on the render's
+// worker thread. This is how long the preview waits after the capture. The editor's timer only
+// starts the worker and picks up its result; BM_RecycleRenderMessageThreadShare is the time
+// those two calls hold the window.
+
+#include "BenchSupport.h"
 
 #include "processor/PreviewFixture.h"
-
-#include <benchmark/benchmark.h>
 
 namespace
 {
 using namespace brewlinger;
-using namespace brewlinger::testing;
+using namespace brewlinger::bench;
 
-// Renders the longest bar once per iteration; `render` is the timed part, given the processor
+constexpr double longestBarTempo = 30.0;
+
+// Renders the longest bar once per iteration; `render` is the timed part, given the fixture
 // with a freshly captured bar and returning false on failure.
 template <typename Render>
 void renderLongestBar (benchmark::State& state, bool rebuild, Render render)
 {
-    CapturedDrumBar fixture (48000.0, 30.0);
+    if (! haveMaterial (state))
+        return;
+
+    testing::CapturedDrumBar fixture (sampleRate, longestBarTempo);
+    const int length = fixture.bar.getNumSamples();
+    const auto recordedBar = testing::toAudioBuffer (testing::makeRecordedDrumLoop (sampleRate, longestBarTempo, 1), length);
     auto& processor = fixture.processor;
     processor.setCurrentProgram (22);
 
     for (auto _ : state)
     {
         state.PauseTiming();
-        processor.loadCapturedBar (fixture.bar, fixture.bar.getNumSamples());
+        processor.loadCapturedBar (recordedBar, length);
         processor.setReseqRequest ({ rebuild, 3, 0x1234u });
         state.ResumeTiming();
 
@@ -35,14 +43,14 @@ void renderLongestBar (benchmark::State& state, bool rebuild, Render render)
         processor.getPreviewFile().deleteFile();
         state.ResumeTiming();
     }
-    state.counters["bar_frames"] = (double) fixture.bar.getNumSamples();
+    state.counters["bar_frames"] = (double) length;
 }
 
-bool wholeRender (CapturedDrumBar& fixture, benchmark::State&) { return fixture.renderPreview(); }
+bool wholeRender (testing::CapturedDrumBar& fixture, benchmark::State&) { return fixture.renderPreview(); }
 
 // What the message thread spends: copying the bar into the job and starting the worker, then
 // collecting the finished result. The render itself is waited for outside the timing.
-bool messageThreadShare (CapturedDrumBar& fixture, benchmark::State& state)
+bool messageThreadShare (testing::CapturedDrumBar& fixture, benchmark::State& state)
 {
     auto& processor = fixture.processor;
     if (! processor.startRecycleRender())

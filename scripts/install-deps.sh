@@ -15,6 +15,8 @@ packages=(
     liblilv-dev libserd-dev lv2-dev lilv-utils
     jackd2 ardour
     dpkg-dev file desktop-file-utils man-db lintian
+    # the recorded drum kit the engine tests and the benchmarks play
+    hydrogen-data
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "EffectEngine.h"
 
+#include "EngineMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,7 +26,7 @@ float unitClamp (float value) noexcept { return std::min (std::max (value, 0.0f)
 float decayFactor (double timeConstantSeconds, double sampleRate) noexcept
 {
     const auto samples = static_cast<float> (timeConstantSeconds * sampleRate);
-    return std::exp (-1.0f / samples);
+    return math::exp (-1.0f / samples);
 }
 
 float echoBeatsForGroove (float groove) noexcept
@@ -36,6 +38,14 @@ float echoBeatsForGroove (float groove) noexcept
 
 bool isOddStep (int stepIndex) noexcept { return (stepIndex & 1) != 0; }
 } // namespace
+
+// The per-sample steps are inlined into the block loop whatever the compiler's size heuristics
+// say: as calls they cost register spills on every sample.
+#if defined(__GNUC__) || defined(__clang__)
+ #define BREWLINGER_PER_SAMPLE [[gnu::always_inline]] inline
+#else
+ #define BREWLINGER_PER_SAMPLE inline
+#endif
 
 EffectEngine::EffectEngine()
 {
@@ -57,7 +67,7 @@ void EffectEngine::prepare (double newSampleRate)
 
     detector.prepare (sampleRate);
     deriveCoefficients();
-    reset();
+    resetState(); // the lines were allocated cleared: megabytes not to fill twice
 }
 
 void EffectEngine::reset()
@@ -67,6 +77,11 @@ void EffectEngine::reset()
     history.clear();
     leftBank.clear();
     rightBank.clear();
+    resetState();
+}
+
+void EffectEngine::resetState() noexcept
+{
     detector.reset();
 
     phase = 0.0;
@@ -124,7 +139,7 @@ void EffectEngine::deriveCoefficients() noexcept
     c.gateOpenFraction = p.motion * 0.28f + 0.28f;
 
     c.dryGain = 1.0f - p.mix;
-    c.outputGain = std::pow (10.0f, p.output / 20.0f);
+    c.outputGain = math::decibelsToGain (p.output);
     for (int i = 0; i < numSteps; ++i)
         c.accent[(std::size_t) i] = (accentTable[(std::size_t) i] - 1.0f) * p.groove * 0.82f + 1.0f;
 
@@ -146,9 +161,10 @@ void EffectEngine::deriveCoefficients() noexcept
     c.decay.crush = decayFactor (static_cast<double> (p.groove) * 0.22 + 0.1, sampleRate);
     c.decay.filter = decayFactor (static_cast<double> (p.motion) * 0.34 + 0.12, sampleRate);
     c.decay.gate = decayFactor (static_cast<double> (p.groove) * 0.28 + 0.14, sampleRate);
-    c.swingSmoothing = 1.0f - std::exp (-swingSmoothingRadians / sr);
+    c.swingSmoothing = 1.0f - math::exp (-swingSmoothingRadians / sr);
 
-    filterOpen = std::numeric_limits<float>::quiet_NaN(); // motion may have changed
+    filterCache = {}; // motion may have changed
+    echoDelayCache = {}; // so may the tempo, groove and line length
 }
 
 void EffectEngine::syncToPpq (double ppq)
@@ -168,7 +184,7 @@ void EffectEngine::setClock (int newStep, double newPhase) noexcept
     phase = std::min (std::max (newPhase, 0.0), 1.0);
 }
 
-void EffectEngine::advanceClock() noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::advanceClock() noexcept
 {
     phase += coefficients.phaseIncrement[(std::size_t) (step & 1)];
     if (phase >= 1.0)
@@ -231,7 +247,7 @@ void EffectEngine::startStutter (float amount) noexcept
     stutter.sliceStart = history.behindWrite ((std::size_t) stutter.slice);
 }
 
-EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
+BREWLINGER_PER_SAMPLE EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
 {
     if (reverse.remaining <= 0 || reverse.total <= 0)
         return {};
@@ -245,7 +261,7 @@ EffectEngine::VoiceOutput EffectEngine::readReverse() noexcept
     return { frame, fade };
 }
 
-EffectEngine::VoiceOutput EffectEngine::readStutter() noexcept
+BREWLINGER_PER_SAMPLE EffectEngine::VoiceOutput EffectEngine::readStutter() noexcept
 {
     if (stutter.remaining <= 0 || stutter.slice <= 0)
         return {};
@@ -279,32 +295,43 @@ void EffectEngine::refreshCrush (float inL, float inR) noexcept
 
     const float steps = coefficients.crushSteps;
     held = { std::round (steps * inL) / steps, std::round (steps * inR) / steps };
-    heldShaped = { std::tanh (held.left * 2.4f), std::tanh (held.right * 2.4f) };
+    heldShaped = { held.left * 2.4f, held.right * 2.4f };
+    math::tanhPair (heldShaped.left, heldShaped.right);
     crushHold = coefficients.crushHoldLength;
 }
 
-float EffectEngine::filterCoefficient() noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::filterExponent (float open) const noexcept
 {
-    // The coefficient is a pure function of the opening, which stands still whenever the
-    // level is 0 or too small to change 1 - level; only then is the exponential skipped.
-    const float open = 1.0f - levels.filter;
-    if (open != filterOpen)
-    {
-        filterOpen = open;
-        const float cutoff = coefficients.filterSpan * (open * open) + 180.0f;
-        filterSmoothing = 1.0f - std::exp (-twoPi * cutoff / sampleRateFloat);
-    }
-    return filterSmoothing;
+    const float cutoff = coefficients.filterSpan * (open * open) + 180.0f;
+    return -twoPi * cutoff / sampleRateFloat;
 }
 
-void EffectEngine::advanceFilter (float inL, float inR) noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::filterCoefficient() noexcept
+{
+    // The coefficient is a pure function of the opening. The opening stands still while the
+    // level is 0 or too small to change 1 - level; while the level decays, the next sample's
+    // opening is known (unless an onset intervenes) and its exponential is taken together with
+    // this one's.
+    const float open = 1.0f - levels.filter;
+    for (const auto& cached : filterCache)
+        if (open == cached.open)
+            return cached.smoothing;
+
+    const float nextOpen = 1.0f - levels.filter * coefficients.decay.filter;
+    float now = 0.0f, next = 0.0f;
+    math::expPair (filterExponent (open), filterExponent (nextOpen), now, next);
+    filterCache = { { { open, 1.0f - now }, { nextOpen, 1.0f - next } } };
+    return filterCache[0].smoothing;
+}
+
+BREWLINGER_PER_SAMPLE void EffectEngine::advanceFilter (float inL, float inR) noexcept
 {
     const float smoothing = filterCoefficient();
     filterState.left += smoothing * (inL - filterState.left);
     filterState.right += smoothing * (inR - filterState.right);
 }
 
-float EffectEngine::advanceGate() noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::advanceGate() noexcept
 {
     gatePhase += coefficients.gateIncrement;
     if (gatePhase >= 1.0f)
@@ -325,25 +352,37 @@ std::size_t EffectEngine::getEchoDelaySamples() const noexcept
     return std::min (static_cast<std::size_t> (delay), echoLines.size() - 1);
 }
 
+// The delay changes only with timeScale, with scatter starting or ending, and per block.
+BREWLINGER_PER_SAMPLE std::size_t EffectEngine::echoDelay() noexcept
+{
+    const bool scattering = levels.scatter > scatterThreshold;
+    if (timeScale != echoDelayCache.timeScale || scattering != echoDelayCache.scattering)
+        echoDelayCache = { timeScale, scattering, getEchoDelaySamples() };
+    return echoDelayCache.delay;
+}
+
 float EffectEngine::getEchoFeedback() const noexcept
 {
     return std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
 }
 
-EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::advanceModulation() noexcept
+{
+    modulationAngle += coefficients.modulationIncrement;
+    if (modulationAngle > twoPi)
+        modulationAngle -= twoPi;
+    return math::sin (modulationAngle) * parameters.motion * 0.35f;
+}
+
+BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, float inR, float wobble) noexcept
 {
     Frame tap;
     if (! echoLines.empty())
     {
-        const auto readIndex = echoLines.behindWrite (getEchoDelaySamples());
+        const auto readIndex = echoLines.behindWrite (echoDelay());
         const auto& stored = echoLines.at (readIndex);
         tap = { stored.left, stored.right };
     }
-
-    modulationAngle += coefficients.modulationIncrement;
-    if (modulationAngle > twoPi)
-        modulationAngle -= twoPi;
-    const float wobble = std::sin (modulationAngle) * parameters.motion * 0.35f;
 
     const float send = unitClamp (levels.echo * 1.5f);
     const float feedback = getEchoFeedback();
@@ -355,7 +394,7 @@ EffectEngine::Frame EffectEngine::runEcho (float inL, float inR) noexcept
     return tap;
 }
 
-EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR) noexcept
+BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR) noexcept
 {
     const float spaceSend = unitClamp (levels.space * 2.0f) * (inL + inR) * 0.68f;
     const float feedback = coefficients.combFeedback;
@@ -363,13 +402,18 @@ EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR)
              rightBank.process (echoTap.right * 0.1f + spaceSend, feedback) };
 }
 
-float EffectEngine::outputStage (float dry, float wet) const noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::beforeSoftClip (float dry, float wet) const noexcept
 {
     const auto& c = coefficients;
-    return std::tanh ((dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step]);
+    return (dry * c.dryGain + wet * parameters.mix) * c.outputGain * c.accent[(std::size_t) step];
 }
 
-void EffectEngine::applySwingDelay (float& left, float& right) noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::swingTarget() const noexcept
+{
+    return isOddStep (step) ? coefficients.swingTarget : 0.0f;
+}
+
+BREWLINGER_PER_SAMPLE void EffectEngine::applySwingDelay (float& left, float& right, float target) noexcept
 {
     if (swingLines.empty())
         return;
@@ -379,13 +423,12 @@ void EffectEngine::applySwingDelay (float& left, float& right) noexcept
     const Frame tap { stored.left, stored.right };
     swingLines.push (left, right);
 
-    const float target = isOddStep (step) ? coefficients.swingTarget : 0.0f;
     swingBlend += coefficients.swingSmoothing * (target - swingBlend);
     left = (1.0f - swingBlend) * left + swingBlend * tap.left;
     right = (1.0f - swingBlend) * right + swingBlend * tap.right;
 }
 
-void EffectEngine::decayLevels() noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::decayLevels() noexcept
 {
     const auto& decay = coefficients.decay;
     levels.echo *= decay.echo;
@@ -396,7 +439,7 @@ void EffectEngine::decayLevels() noexcept
     levels.gate *= decay.gate;
 }
 
-void EffectEngine::processSample (float& left, float& right)
+BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float& right, float wobble) noexcept
 {
     const float inL = left;
     const float inR = right;
@@ -419,7 +462,7 @@ void EffectEngine::processSample (float& left, float& right)
 
     advanceFilter (inL, inR);
     const float gateGain = advanceGate();
-    const Frame echoTap = runEcho (inL, inR);
+    const Frame echoTap = runEcho (inL, inR, wobble);
     const Frame comb = runSpace (echoTap, inL, inR);
 
     const float echoGain = c.echoReturn * levels.echo * c.returnScale;
@@ -456,10 +499,44 @@ void EffectEngine::processSample (float& left, float& right)
         wetR *= m;
     }
 
-    left = outputStage (inL, wetL);
-    right = outputStage (inR, wetR);
-    applySwingDelay (left, right);
+    left = beforeSoftClip (inL, wetL);
+    right = beforeSoftClip (inR, wetR);
     decayLevels();
+}
+
+// The frames of a chunk run in passes: the modulation, whose sines depend on nothing else; the
+// effects up to the soft clip, whose state carries from frame to frame; the soft clip, which
+// carries nothing, so the processor works on several frames' at once; and the swing delay.
+// Each frame still takes exactly the operations of one processSample.
+void EffectEngine::processChunk (float* left, float* right, int numFrames) noexcept
+{
+    std::array<float, chunkFrames> wobbles, swingTargets;
+
+    for (int i = 0; i < numFrames; ++i)
+        wobbles[(std::size_t) i] = advanceModulation();
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        processUpToSoftClip (left[i], right[i], wobbles[(std::size_t) i]);
+        swingTargets[(std::size_t) i] = swingTarget();
+    }
+
+    for (int i = 0; i < numFrames; ++i)
+        math::tanhPair (left[i], right[i]);
+
+    for (int i = 0; i < numFrames; ++i)
+        applySwingDelay (left[i], right[i], swingTargets[(std::size_t) i]);
+}
+
+void EffectEngine::processSample (float& left, float& right)
+{
+    processChunk (&left, &right, 1);
+}
+
+void EffectEngine::process (float* left, float* right, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += chunkFrames)
+        processChunk (left + start, right + start, std::min (chunkFrames, numSamples - start));
 }
 
 std::size_t EffectEngine::getCombLength (bool rightBankWanted, std::size_t comb) const noexcept

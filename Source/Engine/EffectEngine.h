@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace brewlinger
 {
@@ -56,6 +57,8 @@ public:
     void syncToPpq (double ppq);
     void setClock (int newStep, double newPhase) noexcept;
     void processSample (float& left, float& right);
+    // The same as processSample on each pair in turn.
+    void process (float* left, float* right, int numSamples) noexcept;
 
     int getReportedStep() const noexcept { return reportedStep; }
     int getStep() const noexcept { return step; }
@@ -130,6 +133,7 @@ private:
     };
 
     void deriveCoefficients() noexcept;
+    void resetState() noexcept; // everything reset clears but the lines
 
     void advanceClock() noexcept;
     void triggerStep() noexcept;
@@ -141,13 +145,20 @@ private:
     VoiceOutput readStutter() noexcept;
     void refreshCrush (float inL, float inR) noexcept;
     void advanceFilter (float inL, float inR) noexcept;
+    float filterExponent (float open) const noexcept;
     float filterCoefficient() noexcept;
     float advanceGate() noexcept;
-    Frame runEcho (float inL, float inR) noexcept;
+    std::size_t echoDelay() noexcept;
+    float advanceModulation() noexcept;
+    Frame runEcho (float inL, float inR, float wobble) noexcept;
     Frame runSpace (Frame echoTap, float inL, float inR) noexcept;
-    float outputStage (float dry, float wet) const noexcept;
-    void applySwingDelay (float& left, float& right) noexcept;
+    float beforeSoftClip (float dry, float wet) const noexcept;
+    float swingTarget() const noexcept;
+    void applySwingDelay (float& left, float& right, float target) noexcept;
     void decayLevels() noexcept;
+    void processUpToSoftClip (float& left, float& right, float wobble) noexcept;
+    static constexpr int chunkFrames = 64;
+    void processChunk (float* left, float* right, int numFrames) noexcept;
 
     EngineParameters parameters;
     Coefficients coefficients;
@@ -171,8 +182,19 @@ private:
     Frame held;
     Frame heldShaped; // tanh of the held values, refreshed with them
     Frame filterState;
-    float filterOpen = 0.0f;           // 1 - filterLevel at which the cached coefficient holds
-    float filterSmoothing = 0.0f;      // 1 - c for that opening
+    struct FilterSmoothing
+    {
+        float open = std::numeric_limits<float>::quiet_NaN(); // 1 - filterLevel at which it holds
+        float smoothing = 0.0f;                                // 1 - c for that opening
+    };
+    std::array<FilterSmoothing, 2> filterCache {};
+    struct EchoDelay
+    {
+        float timeScale = std::numeric_limits<float>::quiet_NaN(); // the key: timeScale and
+        bool scattering = false;                                   // scatter above its threshold
+        std::size_t delay = 0;
+    };
+    EchoDelay echoDelayCache;
     float gatePhase = 0.0f;
     float modulationAngle = 0.0f;
     float timeScale = 1.0f;

@@ -18,8 +18,7 @@ void renderBarFromStepOne (const EngineParameters& parameters, double sampleRate
     engine->setParameters (parameters);
     engine->setClock (0, 0.0);
 
-    for (int i = 0; i < numSamples; ++i)
-        engine->processSample (left[i], right[i]);
+    engine->process (left, right, numSamples);
 }
 
 } // namespace brewlinger

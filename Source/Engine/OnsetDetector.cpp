@@ -1,6 +1,7 @@
 #include "OnsetDetector.h"
 
-#include <algorithm>
+#include "EngineMath.h"
+
 #include <cmath>
 
 namespace brewlinger
@@ -10,7 +11,7 @@ namespace
 {
 float onePoleCoefficient (float radiansPerSecond, float sampleRate) noexcept
 {
-    return 1.0f - std::exp (-radiansPerSecond / sampleRate);
+    return 1.0f - math::exp (-radiansPerSecond / sampleRate);
 }
 
 constexpr double holdoffSeconds = 0.025;
@@ -32,41 +33,6 @@ void OnsetDetector::reset() noexcept
     fast.fill (0.0f);
     slow.fill (0.0f);
     holdoff = 0;
-}
-
-float OnsetDetector::strengthOf (float input) noexcept
-{
-    lowA += lowSplit * (input - lowA);
-    lowB += highSplit * (input - lowB);
-
-    const std::array<float, numBands> magnitudes { std::abs (lowA), std::abs (lowB - lowA), std::abs (input - lowB) };
-    float strength = 0.0f;
-
-    for (int band = 0; band < numBands; ++band)
-    {
-        fast[band] += fastSmoothing * (magnitudes[band] - fast[band]);
-        slow[band] += slowSmoothing * (magnitudes[band] - slow[band]);
-        strength = std::max (strength, fast[band] - slow[band]);
-    }
-
-    return strength;
-}
-
-bool OnsetDetector::detect (float input, float threshold) noexcept
-{
-    const float strength = strengthOf (input);
-
-    if (holdoff > 0)
-    {
-        --holdoff;
-        return false;
-    }
-
-    if (strength <= threshold)
-        return false;
-
-    holdoff = holdoffLength;
-    return true;
 }
 
 } // namespace brewlinger

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace brewlinger
 {
@@ -20,7 +22,7 @@ public:
     int getHoldoff() const noexcept { return holdoff; }
 
 private:
-    static constexpr int numBands = 3;
+    static constexpr std::size_t numBands = 3;
 
     float strengthOf (float input) noexcept;
 
@@ -36,5 +38,41 @@ private:
     std::array<float, numBands> slow {};
     int holdoff = 0;
 };
+
+// Inline: the engine runs the detector on every sample.
+inline float OnsetDetector::strengthOf (float input) noexcept
+{
+    lowA += lowSplit * (input - lowA);
+    lowB += highSplit * (input - lowB);
+
+    const std::array<float, numBands> magnitudes { std::abs (lowA), std::abs (lowB - lowA), std::abs (input - lowB) };
+    float strength = 0.0f;
+
+    for (std::size_t band = 0; band < numBands; ++band)
+    {
+        fast[band] += fastSmoothing * (magnitudes[band] - fast[band]);
+        slow[band] += slowSmoothing * (magnitudes[band] - slow[band]);
+        strength = std::max (strength, fast[band] - slow[band]);
+    }
+
+    return strength;
+}
+
+inline bool OnsetDetector::detect (float input, float threshold) noexcept
+{
+    const float strength = strengthOf (input);
+
+    if (holdoff > 0)
+    {
+        --holdoff;
+        return false;
+    }
+
+    if (strength <= threshold)
+        return false;
+
+    holdoff = holdoffLength;
+    return true;
+}
 
 } // namespace brewlinger

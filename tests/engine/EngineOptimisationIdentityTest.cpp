@@ -1,5 +1,6 @@
 // The engine caches per-block coefficients, skips the filter exponential while the filter
-// opening stands still, caches the crush shaping and wraps indices without division.
+// opening stands still, caches the crush shaping and the echo delay, wraps indices without
+// division, and runs a block's frames in passes.
 // None of that may change a single output bit: compare against the plain formulas.
 
 #include "EngineTestSupport.h"
@@ -39,6 +40,7 @@ struct IdentityCase
     double sampleRate;
     std::size_t blockSize;
     bool wander; // fresh random parameters every block instead of the three recipes in turn
+    bool wholeBlocks = true; // as the processor hands them over, or sample by sample
 };
 
 class OptimisationIdentity : public ::testing::TestWithParam<IdentityCase> {};
@@ -77,9 +79,12 @@ TEST_P (OptimisationIdentity, EveryOutputBitMatchesThePlainFormulas)
         }
 
         const std::size_t end = std::min (start + c.blockSize, input.size());
+        if (c.wholeBlocks)
+            engine.process (outEngine.left.data() + start, outEngine.right.data() + start, (int) (end - start));
         for (std::size_t i = start; i < end; ++i)
         {
-            engine.processSample (outEngine.left[i], outEngine.right[i]);
+            if (! c.wholeBlocks)
+                engine.processSample (outEngine.left[i], outEngine.right[i]);
             reference.processSample (outReference.left[i], outReference.right[i]);
             ASSERT_TRUE (sameBits (outEngine.left[i], outReference.left[i]) && sameBits (outEngine.right[i], outReference.right[i]))
                 << c.name << ": sample " << i << " engine " << outEngine.left[i] << "/" << outEngine.right[i]
@@ -96,6 +101,7 @@ TEST_P (OptimisationIdentity, EveryOutputBitMatchesThePlainFormulas)
 INSTANTIATE_TEST_SUITE_P (
     BusyRuns, OptimisationIdentity,
     ::testing::Values (IdentityCase { "recipes48k", 48000.0, 512, false },
+                       IdentityCase { "recipes48kSampleBySample", 48000.0, 512, false, false },
                        IdentityCase { "recipes44k1", 44100.0, 333, false },
                        IdentityCase { "wandering48k", 48000.0, 512, true },
                        IdentityCase { "wandering96k", 96000.0, 1024, true },

@@ -1,6 +1,7 @@
 // Guards the sound of the engine as a whole. The fixtures were produced once by this
 // implementation after it passed the behaviour and identity tests; regenerate them
-// (print the hash and samples from this test) only for an intended change of sound.
+// (print the hash and samples from this test) only for an intended change of sound. The
+// engine calls no C library maths, so they hold on every machine.
 
 #include "EngineTestSupport.h"
 
@@ -58,10 +59,10 @@ TEST_P (EngineRegression, TwoDrumBarsSoundAsRecorded)
 
 INSTANTIATE_TEST_SUITE_P (
     Recipes, EngineRegression,
-    ::testing::Values (Fixture { "defaults", [] { return EngineParameters {}; }, 0x3a46a662a1fa2ecfull, { -0.526212931f, -0.0767251551f, 0.316568971f, -0.00106545573f } },
-                       Fixture { "finalPour", finalPour, 0x7c0110ed11ed9620ull, { -0.554295301f, 0.0140570803f, 0.661453664f, -0.03152382f } },
-                       Fixture { "dubChamber", dubChamber, 0xc442ffa25d210db1ull, { -0.522103131f, -0.0501532182f, 0.702568471f, -0.069627732f } },
-                       Fixture { "rolledFinalPour", rolledFinalPour, 0x7af850cefd463ac8ull, { -0.415429145f, 0.0144544058f, -0.00102352933f, -0.211349204f } }),
+    ::testing::Values (Fixture { "defaults", [] { return EngineParameters {}; }, 0x4a2ef4f618545614ull, { -0.526212931f, -0.0767251551f, 0.316568941f, -0.00106545573f } },
+                       Fixture { "finalPour", finalPour, 0xdab6543895a85f69ull, { -0.554295361f, 0.0140570803f, 0.661453664f, -0.03152382f } },
+                       Fixture { "dubChamber", dubChamber, 0xf4237a76ed07966bull, { -0.522103131f, -0.0501532145f, 0.702568531f, -0.069627732f } },
+                       Fixture { "rolledFinalPour", rolledFinalPour, 0xf4dce58d4f27e31dull, { -0.415429145f, 0.0144544076f, -0.00102352933f, -0.211349204f } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace

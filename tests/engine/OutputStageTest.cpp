@@ -1,6 +1,8 @@
 #include "EngineProbes.h"
 #include "EngineTestSupport.h"
 
+#include "Engine/EngineMath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,8 +96,8 @@ TEST (OutputStage, WithoutMixGrooveOrSwingTheOutputIsTheClippedInput)
 
     for (std::size_t i = 0; i < input.size(); ++i)
     {
-        ASSERT_TRUE (sameBits (output.left[i], std::tanh (input.left[i]))) << i;
-        ASSERT_TRUE (sameBits (output.right[i], std::tanh (input.right[i]))) << i;
+        ASSERT_TRUE (sameBits (output.left[i], math::tanh (input.left[i]))) << i;
+        ASSERT_TRUE (sameBits (output.right[i], math::tanh (input.right[i]))) << i;
     }
 }
 

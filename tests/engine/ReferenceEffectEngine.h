@@ -2,8 +2,14 @@
 
 // The engine's formulas written out plainly, everything recomputed on every sample and
 // every index wrapped with %, as an oracle for the optimised EffectEngine: the two must
-// agree bit for bit. Keep this file naive; speed is not its job.
+// agree bit for bit. Keep this file naive; speed is not its job. The benchmarks build it too,
+// to measure the engine against it.
+//
+// The transcendental functions come from a policy: the engine's own (ReferenceEffectEngine),
+// or the C library's (CLibraryEffectEngine), which is how the engine sounded before it had its
+// own and how close it must stay to that.
 
+#include "Engine/EngineMath.h"
 #include "Engine/EngineParameters.h"
 #include "Engine/EngineTables.h"
 
@@ -15,7 +21,24 @@
 namespace brewlinger::testing
 {
 
-class ReferenceEffectEngine
+struct EngineMaths
+{
+    static float exp (float x) { return math::exp (x); }
+    static float sin (float x) { return math::sin (x); }
+    static float tanh (float x) { return math::tanh (x); }
+    static float decibelsToGain (float decibels) { return math::decibelsToGain (decibels); }
+};
+
+struct CLibraryMaths
+{
+    static float exp (float x) { return std::exp (x); }
+    static float sin (float x) { return std::sin (x); }
+    static float tanh (float x) { return std::tanh (x); }
+    static float decibelsToGain (float decibels) { return std::pow (10.0f, decibels / 20.0f); }
+};
+
+template <typename Maths>
+class PlainEffectEngine
 {
 public:
     void prepare (double rate)
@@ -90,9 +113,9 @@ public:
 
         // 2. onsets
         const float x = (inL + inR) * 0.5f;
-        lowA += (1.0f - std::exp (-1130.9734f / srf)) * (x - lowA);
-        lowB += (1.0f - std::exp (-26389.379f / srf)) * (x - lowB);
-        const float kFast = 1.0f - std::exp (-565.4867f / srf), kSlow = 1.0f - std::exp (-50.265484f / srf);
+        lowA += (1.0f - Maths::exp (-1130.9734f / srf)) * (x - lowA);
+        lowB += (1.0f - Maths::exp (-26389.379f / srf)) * (x - lowB);
+        const float kFast = 1.0f - Maths::exp (-565.4867f / srf), kSlow = 1.0f - Maths::exp (-50.265484f / srf);
         const float mag[3] = { std::abs (lowA), std::abs (lowB - lowA), std::abs (x - lowB) };
         float strength = 0.0f;
         for (int b = 0; b < 3; ++b)
@@ -150,7 +173,7 @@ public:
         // 7. filter
         const float open = 1.0f - filterLevel;
         const float cutoff = (p.motion * 5000.0f + 7800.0f) * (open * open) + 180.0f;
-        const float c = std::exp (-twoPi * cutoff / srf);
+        const float c = Maths::exp (-twoPi * cutoff / srf);
         filtL += (1.0f - c) * (inL - filtL);
         filtR += (1.0f - c) * (inR - filtR);
 
@@ -177,7 +200,7 @@ public:
         angle += (p.motion * 1.7f + 0.08f) * twoPi / srf;
         if (angle > twoPi)
             angle -= twoPi;
-        const float g = std::sin (angle) * p.motion * 0.35f;
+        const float g = Maths::sin (angle) * p.motion * 0.35f;
         const float send = std::min (std::max (echoLevel * 1.5f, 0.0f), 1.0f);
         const float feedback = std::min (p.echo * 0.58f + 0.18f + scatterLevel * 0.12f, 0.88f);
         if (L > 0)
@@ -207,8 +230,8 @@ public:
         if (crushLevel > 0.002f)
         {
             const float o = (p.percolate * 0.38f + 0.55f) * crushLevel;
-            wetL = std::tanh (heldL * 2.4f) * o + wetL * (1.0f - o);
-            wetR = std::tanh (heldR * 2.4f) * o + wetR * (1.0f - o);
+            wetL = Maths::tanh (heldL * 2.4f) * o + wetL * (1.0f - o);
+            wetR = Maths::tanh (heldR * 2.4f) * o + wetR * (1.0f - o);
         }
         if (filterLevel > 0.002f)
         {
@@ -225,9 +248,9 @@ public:
 
         // 12. output stage
         const float accent = (accentTable[(std::size_t) step] - 1.0f) * p.groove * 0.82f + 1.0f;
-        const float gain = std::pow (10.0f, p.output / 20.0f);
-        left = std::tanh ((inL * (1.0f - p.mix) + wetL * p.mix) * gain * accent);
-        right = std::tanh ((inR * (1.0f - p.mix) + wetR * p.mix) * gain * accent);
+        const float gain = Maths::decibelsToGain (p.output);
+        left = Maths::tanh ((inL * (1.0f - p.mix) + wetL * p.mix) * gain * accent);
+        right = Maths::tanh ((inR * (1.0f - p.mix) + wetR * p.mix) * gain * accent);
 
         // 13. swing delay
         const std::size_t S = swingL.size();
@@ -240,18 +263,18 @@ public:
             swingL[swingWrite] = left; swingR[swingWrite] = right;
             swingWrite = (swingWrite + 1) % S;
             const float target = step % 2 == 1 ? p.swing * 0.96f : 0.0f;
-            blend += (1.0f - std::exp (-345.5752f / srf)) * (target - blend);
+            blend += (1.0f - Maths::exp (-345.5752f / srf)) * (target - blend);
             left = (1.0f - blend) * left + blend * sL;
             right = (1.0f - blend) * right + blend * sR;
         }
 
         // 14. decays
-        echoLevel *= std::exp (-1.0f / (float) (((double) p.echo * 1.75 + 0.18) * sr));
-        spaceLevel *= std::exp (-1.0f / (float) (((double) p.space * 4.2 + 0.55) * sr));
-        scatterLevel *= std::exp (-1.0f / (float) (0.2 * sr));
-        crushLevel *= std::exp (-1.0f / (float) (((double) p.groove * 0.22 + 0.1) * sr));
-        filterLevel *= std::exp (-1.0f / (float) (((double) p.motion * 0.34 + 0.12) * sr));
-        gateLevel *= std::exp (-1.0f / (float) (((double) p.groove * 0.28 + 0.14) * sr));
+        echoLevel *= Maths::exp (-1.0f / (float) (((double) p.echo * 1.75 + 0.18) * sr));
+        spaceLevel *= Maths::exp (-1.0f / (float) (((double) p.space * 4.2 + 0.55) * sr));
+        scatterLevel *= Maths::exp (-1.0f / (float) (0.2 * sr));
+        crushLevel *= Maths::exp (-1.0f / (float) (((double) p.groove * 0.22 + 0.1) * sr));
+        filterLevel *= Maths::exp (-1.0f / (float) (((double) p.motion * 0.34 + 0.12) * sr));
+        gateLevel *= Maths::exp (-1.0f / (float) (((double) p.groove * 0.28 + 0.14) * sr));
     }
 
 private:
@@ -334,5 +357,8 @@ private:
     float revAmount = 1.0f, stutAmount = 1.0f;
     std::uint32_t rng = 0x51F15E5Du;
 };
+
+using ReferenceEffectEngine = PlainEffectEngine<EngineMaths>;
+using CLibraryEffectEngine = PlainEffectEngine<CLibraryMaths>;
 
 } // namespace brewlinger::testing

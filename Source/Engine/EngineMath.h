@@ -1,0 +1,258 @@
+#pragma once
+
+// The engine's own exponential, hyperbolic tangent and sine. C libraries each round these in
+// their own way and change them between versions, so an engine built on them sounds a few bits
+// different on every machine, and a stored render could not be checked anywhere else. These are
+// plain IEEE double arithmetic (a range reduction and a short polynomial, no table lookups that
+// depend on the data's sign, no library calls) rounded once to float at the end: the same bits on
+// every platform, and within a unit in the last place of the true value.
+//
+// Every translation unit that includes this header must be compiled without contraction of
+// multiply-adds (-ffp-contract=off) and without fast-math: a fused multiply-add rounds once
+// where the formulas below round twice. The build sets both for the engine and for everything
+// that compares against it.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace brewlinger::math
+{
+
+namespace detail
+{
+// Adding this to a double of magnitude below 2^51 rounds it to an integer (in the current
+// rounding mode, always to nearest in this program) held in the low bits of the sum.
+constexpr double roundingShifter = 0x1.8p52;
+
+inline std::int64_t lowBitsOf (double shifted) noexcept
+{
+    std::int64_t bits;
+    std::memcpy (&bits, &shifted, sizeof bits);
+    return bits - INT64_C (0x4338000000000000); // the bits of roundingShifter itself
+}
+
+inline float withSignOf (float magnitude, float signSource) noexcept
+{
+    std::uint32_t bits, sign;
+    std::memcpy (&bits, &magnitude, sizeof bits);
+    std::memcpy (&sign, &signSource, sizeof sign);
+    bits |= sign & 0x80000000u;
+    float result;
+    std::memcpy (&result, &bits, sizeof result);
+    return result;
+}
+
+inline double powerOfTwo (std::int64_t exponent) noexcept
+{
+    const auto bits = static_cast<std::uint64_t> (exponent + 1023) << 52;
+    double value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
+}
+
+// 2^(j/32) for j = 0..31.
+constexpr std::array<double, 32> powersOfTwoIn32nds {
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
+    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
+    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
+    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
+    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0
+};
+
+constexpr double stepsPerLn2 = 0x1.71547652b82fep+5; // 32 / ln 2
+// ln 2 / 32 in two parts; the first has 38 significant bits, so its product with any step
+// count used here (below 2^13) is exact.
+constexpr double ln2StepHigh = 0x1.62e42fefa0000p-6;
+constexpr double ln2StepLow = 0x1.cf79abc9e3b3ap-45;
+
+#if defined(__GNUC__) || defined(__clang__)
+ #define BREWLINGER_MATH_PAIRS 1
+// Two doubles side by side in one vector register (SSE2 or NEON): each lane takes exactly the
+// operations of the scalar code, so a pair gives the same bits as two scalar calls.
+using Double2 = double __attribute__ ((vector_size (16)));
+using Int2 = std::int64_t __attribute__ ((vector_size (16)));
+
+inline Int2 lowBitsOf (Double2 shifted) noexcept
+{
+    Int2 bits;
+    std::memcpy (&bits, &shifted, sizeof bits);
+    return bits - INT64_C (0x4338000000000000);
+}
+#else
+ #define BREWLINGER_MATH_PAIRS 0
+#endif
+
+inline double scaleForStep (std::int64_t k) noexcept
+{
+    return powerOfTwo (k >> 5) * powersOfTwoIn32nds[(std::size_t) (k & 31)];
+}
+
+#if BREWLINGER_MATH_PAIRS
+inline Double2 scaleForStep (Int2 k) noexcept
+{
+    return Double2 { scaleForStep (k[0]), scaleForStep (k[1]) };
+}
+#endif
+
+// exp (y) = scale x (1 + expm1Reduced), with |reduced argument r| <= ln 2 / 64. The polynomial
+// is Taylor's to degree 5 (remainder below 3e-15 relative), evaluated in two halves that run
+// side by side rather than one long Horner chain.
+template <typename Real>
+struct ReducedExp
+{
+    Real scale;        // 2^m x 2^(j/32), exact
+    Real expm1Reduced; // e^r - 1, accurate relative to itself even for tiny r
+};
+
+template <typename Real>
+inline ReducedExp<Real> reduceExp (Real y) noexcept
+{
+    const Real shifted = y * stepsPerLn2 + roundingShifter;
+    const auto k = lowBitsOf (shifted);
+    const Real kd = shifted - roundingShifter;
+    const Real r = (y - kd * ln2StepHigh) - kd * ln2StepLow;
+
+    const Real r2 = r * r;
+    const Real low = 0x1p-1 + r * 0x1.5555555555555p-3;              // 1/2 + r/6
+    const Real high = 0x1.5555555555555p-5 + r * 0x1.1111111111111p-7; // 1/24 + r/120
+    const Real p = r + (r2 * low + (r2 * r2) * high);
+    return { scaleForStep (k), p };
+}
+
+// Keeps the binary exponent of the scale inside the double range; beyond these bounds the
+// float result is 0 or infinity anyway. NaN passes through both comparisons unchanged.
+inline float clampExpArgument (float x) noexcept
+{
+    const float low = x < -160.0f ? -160.0f : x;
+    return low > 160.0f ? 160.0f : low;
+}
+
+template <typename Real>
+inline Real expOf (Real y) noexcept
+{
+    const auto reduced = reduceExp (y);
+    return reduced.scale + reduced.scale * reduced.expm1Reduced;
+}
+
+// e^y - 1 for 0 <= y <= 20, accurate relative to itself down to the smallest y.
+template <typename Real>
+inline Real expm1Of (Real y) noexcept
+{
+    const auto reduced = reduceExp (y);
+    return (reduced.scale - 1.0) + reduced.scale * reduced.expm1Reduced;
+}
+
+constexpr float tanhSaturation = 10.0f; // tanh is 1 in float from about 9.01 on
+
+// 2 |x|, limited to 2 x tanhSaturation; NaN stays NaN.
+inline double tanhExponent (float x) noexcept
+{
+    const float magnitude = x < 0.0f ? -x : x;
+    return 2.0 * static_cast<double> (magnitude > tanhSaturation ? tanhSaturation : magnitude);
+}
+
+template <typename Real>
+inline Real tanhOfExponent (Real y) noexcept
+{
+    const Real em1 = expm1Of (y);
+    return em1 / (em1 + 2.0);
+}
+
+constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+// pi / 2 in two parts; the first has 33 significant bits.
+constexpr double halfPiHigh = 0x1.921fb54400000p+0;
+constexpr double halfPiLow = 0x1.0b4611a626331p-34;
+
+// Taylor to degree 11 and 12 on |r| <= pi / 4 (remainders below 1e-11 and 1e-12), in powers
+// of r^4 so that the terms run side by side.
+inline double sinPolynomial (double r) noexcept
+{
+    const double s = r * r;
+    const double s2 = s * s;
+    const double low = -0x1.5555555555555p-3 + s * 0x1.1111111111111p-7;    // -1/3! + s/5!
+    const double middle = -0x1.a01a01a01a01ap-13 + s * 0x1.71de3a556c734p-19; // -1/7! + s/9!
+    const double high = -0x1.ae64567f544e4p-26;                             // -1/11!
+    return r + (r * s) * (low + s2 * (middle + s2 * high));
+}
+
+inline double cosPolynomial (double r) noexcept
+{
+    const double s = r * r;
+    const double s2 = s * s;
+    const double low = -0x1p-1 + s * 0x1.5555555555555p-5;                   // -1/2! + s/4!
+    const double middle = -0x1.6c16c16c16c17p-10 + s * 0x1.a01a01a01a01ap-16; // -1/6! + s/8!
+    const double high = -0x1.27e4fb7789f5cp-22 + s * 0x1.1eed8eff8d898p-29;  // -1/10! + s/12!
+    return 1.0 + s * (low + s2 * (middle + s2 * high));
+}
+
+} // namespace detail
+
+// e^x: within one unit in the last place over the whole float range.
+inline float exp (float x) noexcept
+{
+    return static_cast<float> (detail::expOf (static_cast<double> (detail::clampExpArgument (x))));
+}
+
+// 10^(decibels / 20), the exponent formed in double. Beyond +-1000 dB the gain is 0 or infinity
+// in float anyway.
+inline float decibelsToGain (float decibels) noexcept
+{
+    const float low = decibels < -1000.0f ? -1000.0f : decibels;
+    const float limited = low > 1000.0f ? 1000.0f : low;
+    return static_cast<float> (detail::expOf (static_cast<double> (limited) * 0x1.d791c5f888822p-4)); // ln 10 / 20
+}
+
+// tanh (x): within one unit in the last place for every float, odd, exactly +-1 from about
+// +-9.01 on, NaN for NaN. No branches, so the two channels' calls can run side by side.
+inline float tanh (float x) noexcept
+{
+    return detail::withSignOf (static_cast<float> (detail::tanhOfExponent (detail::tanhExponent (x))), x);
+}
+
+// e^a and e^b at once, each exactly as exp gives it.
+inline void expPair (float a, float b, float& expA, float& expB) noexcept
+{
+#if BREWLINGER_MATH_PAIRS
+    const auto both = detail::expOf (detail::Double2 { static_cast<double> (detail::clampExpArgument (a)),
+                                                       static_cast<double> (detail::clampExpArgument (b)) });
+    expA = static_cast<float> (both[0]);
+    expB = static_cast<float> (both[1]);
+#else
+    expA = exp (a);
+    expB = exp (b);
+#endif
+}
+
+// tanh of the left and the right sample at once, each exactly as tanh gives it.
+inline void tanhPair (float& left, float& right) noexcept
+{
+#if BREWLINGER_MATH_PAIRS
+    const auto both = detail::tanhOfExponent (detail::Double2 { detail::tanhExponent (left), detail::tanhExponent (right) });
+    left = detail::withSignOf (static_cast<float> (both[0]), left);
+    right = detail::withSignOf (static_cast<float> (both[1]), right);
+#else
+    left = tanh (left);
+    right = tanh (right);
+#endif
+}
+
+// sin (x) for |x| <= 2^20 (the engine's angles lie in [0, 2 pi]): within one unit in the last
+// place there.
+inline float sin (float x) noexcept
+{
+    const double xd = static_cast<double> (x);
+    const double shifted = xd * detail::twoOverPi + detail::roundingShifter;
+    const std::int64_t quadrant = detail::lowBitsOf (shifted);
+    const double k = shifted - detail::roundingShifter;
+    const double r = (xd - k * detail::halfPiHigh) - k * detail::halfPiLow;
+
+    const double value = (quadrant & 1) != 0 ? detail::cosPolynomial (r) : detail::sinPolynomial (r);
+    return static_cast<float> ((quadrant & 2) != 0 ? -value : value);
+}
+
+} // namespace brewlinger::math
