@@ -18,6 +18,10 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
 {
     constexpr int blockSize = 256;
     const auto duration = std::chrono::milliseconds (2500);
+    // A busy machine under ThreadSanitizer can be slow enough that the fixed run does not see
+    // enough of each thread's work; it then runs on until it has, within a hard limit.
+    const auto hardLimit = std::chrono::seconds (60);
+    constexpr int minimumBlocks = 100, minimumPrepares = 6;
 
     auto processor = std::make_unique<BrewlingerAudioProcessor>();
     ScriptedPlayHead playHead;
@@ -27,7 +31,7 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
 
     // The host's own rule: never prepare during a block.
     std::mutex hostLock;
-    std::atomic<bool> running { true };
+    std::atomic<bool> running { true }, prepareWanted { false };
     std::atomic<int> blocks { 0 }, prepares { 0 };
 
     std::thread audio ([&] {
@@ -36,6 +40,13 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
         juce::int64 position = 0;
         while (running)
         {
+            // A mutex is not fair: without stepping aside, this loop can starve the host thread
+            // of every chance to prepare on a busy machine.
+            if (prepareWanted)
+            {
+                std::this_thread::yield();
+                continue;
+            }
             {
                 const std::lock_guard<std::mutex> guard (hostLock);
                 fillWithHits (buffer, position, 3000);
@@ -50,10 +61,12 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
     std::thread host ([&] {
         for (int i = 0; running; ++i)
         {
+            prepareWanted = true;
             {
                 const std::lock_guard<std::mutex> guard (hostLock);
                 processor->prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, blockSize);
             }
+            prepareWanted = false;
             ++prepares;
             std::this_thread::sleep_for (std::chrono::milliseconds (40));
         }
@@ -69,8 +82,14 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
     juce::Array<juce::File> previews;
     int previewed = 0;
 
-    const auto until = std::chrono::steady_clock::now() + duration;
-    for (int op = 0; std::chrono::steady_clock::now() < until; ++op)
+    const auto started = std::chrono::steady_clock::now();
+    const auto keepGoing = [&] {
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        if (elapsed >= hardLimit)
+            return false;
+        return elapsed < duration || blocks.load() <= minimumBlocks || prepares.load() <= minimumPrepares;
+    };
+    for (int op = 0; keepGoing(); ++op)
     {
         switch (op % 14)
         {
@@ -109,8 +128,8 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
     host.join();
     processor.reset();
 
-    EXPECT_GT (blocks.load(), 100);
-    EXPECT_GT (prepares.load(), 5);
+    EXPECT_GT (blocks.load(), minimumBlocks);
+    EXPECT_GT (prepares.load(), minimumPrepares);
     for (auto& file : previews)
         file.deleteFile();
     exportFile.deleteFile();
