@@ -69,8 +69,9 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
     recorder.prepare (newSampleRate);
     wasPlaying = false;
     brewer.keepAsPrevious ({});
+    // A sound loaded before the host prepares still gets its fast level match: hosts restore a
+    // program or state before or after activating, and either order must sound the same.
     levelMatcher.reset();
-    recipeLoaded.store (false, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -152,6 +153,49 @@ TEST (AudioCallback, RecipeLoadOpensTheFastMatchingWindowForOneAndAHalfSeconds)
 
     playBlocks (processor, nullptr, 72000 / blockSize, blockSize);
     EXPECT_EQ (processor.getOutputLevelMatcher().getFastMatchSamples(), 0);
+}
+
+// Hosts load a program or a saved state before or after activating the plug-in; the same sound
+// must come out either way, level matching included.
+TEST (AudioCallback, ASoundLoadedBeforeOrAfterPreparingPlaysTheSame)
+{
+    BrewlingerAudioProcessor source;
+    source.setCurrentProgram (22);
+    juce::MemoryBlock savedState;
+    source.getStateInformation (savedState);
+
+    const std::vector<std::pair<const char*, std::function<void (BrewlingerAudioProcessor&)>>> loads {
+        { "recipe", [] (BrewlingerAudioProcessor& p) { p.setCurrentProgram (22); } },
+        { "state", [&] (BrewlingerAudioProcessor& p) { p.setStateInformation (savedState.getData(), (int) savedState.getSize()); } },
+    };
+    for (const auto& [name, load] : loads)
+    {
+        SCOPED_TRACE (name);
+        const auto play = [&] (bool loadFirst) {
+            BrewlingerAudioProcessor processor;
+            if (loadFirst)
+                load (processor);
+            processor.prepareToPlay (testRate, blockSize);
+            if (! loadFirst)
+                load (processor);
+
+            juce::AudioBuffer<float> all (2, 200 * blockSize), block (2, blockSize);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < 200; ++b)
+            {
+                fillWithHits (block, (juce::int64) b * blockSize, 6000);
+                processor.processBlock (block, midi);
+                for (int channel = 0; channel < 2; ++channel)
+                    all.copyFrom (channel, b * blockSize, block, channel, 0, blockSize);
+            }
+            return all;
+        };
+
+        const auto before = play (true), after = play (false);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < before.getNumSamples(); ++i)
+                ASSERT_EQ (before.getSample (channel, i), after.getSample (channel, i)) << "channel " << channel << ", sample " << i;
+    }
 }
 
 TEST (AudioCallback, PatternChangeResetsTheEngineAtTheNextBlock)
