@@ -68,6 +68,7 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
     sampleRate = newSampleRate;
     recorder.prepare (newSampleRate);
     wasPlaying = false;
+    hostPosition.reset();
     brewer.keepAsPrevious ({});
     // A sound loaded before the host prepares still gets its fast level match: hosts restore a
     // program or state before or after activating, and either order must sound the same.
@@ -75,13 +76,6 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
 }
 
 //==============================================================================
-juce::Optional<juce::AudioPlayHead::PositionInfo> BrewlingerAudioProcessor::readPlayHead() const
-{
-    if (auto* hostPlayHead = getPlayHead())
-        return hostPlayHead->getPosition();
-    return {};
-}
-
 EngineParameters BrewlingerAudioProcessor::readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept
 {
     auto snapshot = parameterStore.readSnapshot();
@@ -128,7 +122,7 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (patternChanged.exchange (false, std::memory_order_acq_rel))
         engine.reset();
 
-    const auto position = readPlayHead();
+    const auto position = hostPosition.positionForBlock (getPlayHead(), buffer.getNumSamples(), sampleRate);
     const auto snapshot = readParameters (position);
     tempo.store (snapshot.tempo, std::memory_order_relaxed);
 

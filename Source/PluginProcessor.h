@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/EffectEngine.h"
+#include "HostPositionMemory.h"
 #include "LoopRecorder.h"
 #include "OutputLevelMatcher.h"
 #include "ParameterStore.h"
@@ -142,7 +143,6 @@ public:
 private:
     //==============================================================================
     brewlinger::EngineParameters readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept;
-    juce::Optional<juce::AudioPlayHead::PositionInfo> readPlayHead() const;
     void followTransport (bool isPlaying) noexcept;
     void followSongPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, bool isPlaying, int numSamples) noexcept;
     void processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept;
@@ -196,6 +196,7 @@ private:
     std::atomic<float> tempo { brewlinger::ParameterStore::defaultTempo };
     std::atomic<double> sampleRate { 44100.0 };
     bool wasPlaying = false;
+    brewlinger::HostPositionMemory hostPosition;
 
     std::atomic<bool> patternChanged { false };
     std::atomic<bool> recipeLoaded { false };

@@ -38,3 +38,47 @@ TEST (Lv2Host, BundleOutputEqualsTheRendererWithoutPlayHead)
     EXPECT_NE (firstDifference (fromLv2, drums, 0.01f), -1);
     EXPECT_GT (fromLv2.getMagnitude (0, fromLv2.getNumSamples()), 0.05f);
 }
+
+// A recipe sounds the same through the LV2 as through the renderer, whatever the host does
+// first: the LV2 host loads the preset after activating, the renderer before preparing. With a
+// rolling transport the LV2 host reports the position once, as Ardour and jalv do; the renderer's
+// host reports it in every block.
+TEST (Lv2Host, ARecipeSoundsAsTheRendererRendersIt)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray hostSettings, renderSettings;
+    };
+    const Case cases[] {
+        { "no transport", { "--preset", "Final Pour" }, { "--recipe", "Final Pour", "--no-playhead" } },
+        { "transport rolling at 96", { "--preset", "Final Pour", "--transport", "96" }, { "--recipe", "Final Pour", "--tempo", "96" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ScratchFolder scratch;
+        const auto drums = toBuffer (makeDrumBars (rate, 96.0, 3));
+        ASSERT_TRUE (writeInterleaved (scratch.file ("drums.f32"), drums));
+        ASSERT_TRUE (writeWav (scratch.file ("drums.wav"), drums, rate));
+
+        juce::StringArray hostArguments { "process", BREWLINGER_LV2_BUNDLE, juce::String (rate), juce::String (blockSize),
+                                          scratch.path ("drums.f32"), scratch.path ("lv2.f32") };
+        hostArguments.addArray (c.hostSettings);
+        const auto hosted = runProgram (BREWLINGER_LV2HOST_PATH, hostArguments);
+        ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+
+        juce::StringArray renderArguments { "process", scratch.path ("drums.wav"), scratch.path ("cli.wav"), "--block",
+                                            juce::String (blockSize), "--bits", "32f", "--quiet" };
+        renderArguments.addArray (c.renderSettings);
+        const auto rendered = runRender (renderArguments);
+        ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+
+        const auto fromLv2 = readInterleaved (scratch.file ("lv2.f32"));
+        const auto fromCli = readAudioFile (scratch.file ("cli.wav")).audio;
+        ASSERT_EQ (fromLv2.getNumSamples(), drums.getNumSamples());
+        EXPECT_EQ (firstDifference (fromLv2, fromCli), -1);
+        EXPECT_NE (firstDifference (fromLv2, drums, 0.01f), -1);
+    }
+}

@@ -377,6 +377,67 @@ TEST_F (Vst3Host, SessionEditsOnTopOfARecipeSurviveEitherRestoreOrder)
     }
 }
 
+// The same recipe on the same audio must sound the same through the VST3 as through the
+// command-line renderer (and so as through the LV2, which is checked against the renderer too),
+// although a host chooses it after activating and the renderer before preparing. Sample for
+// sample: the host's transport is the renderer's, block for block.
+TEST_F (Vst3Host, ARecipeSoundsAsTheRendererRendersIt)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512, numBlocks = 375; // 4 s
+    const auto folder = juce::File::createTempFile ("brewlinger-formats");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto input = folder.getChildFile ("drums.wav"), rendered = folder.getChildFile ("rendered.wav");
+
+    juce::AudioBuffer<float> drums (2, blockSize * numBlocks);
+    juce::Random random (42);
+    fillWithHits (drums, 0, rate, random);
+    {
+        std::unique_ptr<juce::OutputStream> stream (input.createOutputStream());
+        ASSERT_NE (stream, nullptr);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), rate, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (drums, 0, drums.getNumSamples()));
+    }
+
+    juce::ChildProcess render;
+    ASSERT_TRUE (render.start (juce::StringArray { BREWLINGER_RENDER_PATH, "process", input.getFullPathName(), rendered.getFullPathName(),
+                                                   "--recipe", "Final Pour", "--tempo", juce::String (transport.bpm), "--block", juce::String (blockSize),
+                                                   "--bits", "32f", "--quiet" }));
+    const auto renderOutput = render.readAllProcessOutput();
+    ASSERT_EQ (render.getExitCode(), 0u) << renderOutput;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (rendered));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> expected (2, (int) reader->lengthInSamples);
+    reader->read (&expected, 0, expected.getNumSamples(), 0, true, true);
+    folder.deleteRecursively();
+
+    // As a host does: activated, then the recipe chosen, then the transport plays from the top.
+    prepare (rate, blockSize);
+    plugin->setCurrentProgram (22);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_EQ (plugin->getCurrentProgram(), 22);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    ASSERT_EQ (expected.getNumSamples(), drums.getNumSamples());
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            block.copyFrom (channel, 0, drums, channel, b * blockSize, blockSize);
+        plugin->processBlock (block, midi);
+        transport.advance (blockSize);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (block.getSample (channel, i), expected.getSample (channel, b * blockSize + i))
+                    << "channel " << channel << ", sample " << b * blockSize + i;
+    }
+}
+
 TEST_F (Vst3Host, GarbageStateNeverCrashesOrCorrupts)
 {
     prepare (48000.0, 512);

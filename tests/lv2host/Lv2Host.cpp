@@ -1,6 +1,6 @@
 // brewlinger-lv2host: a minimal LV2 host for the integration tests. It loads one plug-in bundle
 // through lilv and drives it the way a host does: block by block with no transport
-// information, parameters through patch messages, presets and saved state through lilv.
+// information unless asked, parameters through patch messages, presets and saved state through lilv.
 //
 //   brewlinger-lv2host BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32
 //       plays a stereo file through the plug-in and writes what comes out.
@@ -18,7 +18,8 @@
 //       instance and prints that instance's parameters and whether its saved state is the same.
 //
 // SETTING is `--set NAME VALUE` (a patch:Set in plain units), `--get NAME` (a patch:Get) or
-// `--preset LABEL`. Reports are tab-separated lines. The host's view of a parameter starts at
+// `--preset LABEL`; `--transport BPM` rolls the host's transport from the top of the song,
+// reported once, with the first block, as Ardour and jalv report it. Reports are tab-separated lines. The host's view of a parameter starts at
 // the default in the bundle and follows the host's own patch:Set messages and every patch:Set
 // the plug-in sends back, which is all a real host knows of it.
 //
@@ -33,6 +34,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/time/time.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
@@ -133,11 +135,17 @@ struct MessageUrids
         : sequence (urids.map (LV2_ATOM__Sequence)), chunk (urids.map (LV2_ATOM__Chunk)),
           object (urids.map (LV2_ATOM__Object)), urid (urids.map (LV2_ATOM__URID)), floatType (urids.map (LV2_ATOM__Float)),
           patchSet (urids.map (LV2_PATCH__Set)), patchGet (urids.map (LV2_PATCH__Get)),
-          patchProperty (urids.map (LV2_PATCH__property)), patchValue (urids.map (LV2_PATCH__value))
+          patchProperty (urids.map (LV2_PATCH__property)), patchValue (urids.map (LV2_PATCH__value)),
+          longType (urids.map (LV2_ATOM__Long)), doubleType (urids.map (LV2_ATOM__Double)), timePosition (urids.map (LV2_TIME__Position)),
+          timeFrame (urids.map (LV2_TIME__frame)), timeSpeed (urids.map (LV2_TIME__speed)), timeBeat (urids.map (LV2_TIME__beat)),
+          timeBeatsPerMinute (urids.map (LV2_TIME__beatsPerMinute)), timeBeatsPerBar (urids.map (LV2_TIME__beatsPerBar)),
+          timeBeatUnit (urids.map (LV2_TIME__beatUnit)), intType (urids.map (LV2_ATOM__Int))
     {
     }
 
     LV2_URID sequence, chunk, object, urid, floatType, patchSet, patchGet, patchProperty, patchValue;
+    LV2_URID longType, doubleType, timePosition, timeFrame, timeSpeed, timeBeat, timeBeatsPerMinute, timeBeatsPerBar, timeBeatUnit,
+        intType;
 };
 
 // Storage for one atom port: a sequence of messages going in, a sized chunk for what comes out.
@@ -424,6 +432,10 @@ public:
 
     void queueGet (const std::string& name) { pending.push_back ({ messages.patchGet, names.at (name), 0.0f }); }
 
+    // The transport rolls from the top of the song at this tempo. Like Ardour and jalv, the host
+    // tells the plug-in only when the transport changes: here once, with the first block.
+    void startTransport (float beatsPerMinute) { transportBpm = beatsPerMinute; }
+
     // Restoring calls into the plug-in outside run(), which LV2 allows while no block runs.
     bool restore (const LilvState* state)
     {
@@ -522,6 +534,8 @@ private:
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (buffer.atom()), atomOutputCapacity);
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        if (transportBpm > 0.0f)
+            writeTransportStart (forge);
         for (const auto& message : pending)
         {
             LV2_Atom_Forge_Frame object;
@@ -538,6 +552,27 @@ private:
         }
         lv2_atom_forge_pop (&forge, &sequence);
         pending.clear();
+    }
+
+    void writeTransportStart (LV2_Atom_Forge& forge)
+    {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time (&forge, 0);
+        lv2_atom_forge_object (&forge, &object, 0, messages.timePosition);
+        lv2_atom_forge_key (&forge, messages.timeFrame);
+        lv2_atom_forge_long (&forge, 0);
+        lv2_atom_forge_key (&forge, messages.timeSpeed);
+        lv2_atom_forge_float (&forge, 1.0f);
+        lv2_atom_forge_key (&forge, messages.timeBeat);
+        lv2_atom_forge_double (&forge, 0.0);
+        lv2_atom_forge_key (&forge, messages.timeBeatsPerMinute);
+        lv2_atom_forge_float (&forge, transportBpm);
+        lv2_atom_forge_key (&forge, messages.timeBeatsPerBar);
+        lv2_atom_forge_float (&forge, 4.0f);
+        lv2_atom_forge_key (&forge, messages.timeBeatUnit);
+        lv2_atom_forge_int (&forge, 4);
+        lv2_atom_forge_pop (&forge, &object);
+        transportBpm = 0.0f;
     }
 
     // A parameter the plug-in changed itself comes back as a patch:Set; anything else it sends
@@ -602,6 +637,7 @@ private:
     std::map<std::string, LV2_URID> names;
     std::map<LV2_URID, float> known;
     std::vector<PendingMessage> pending;
+    float transportBpm = 0.0f;
 };
 
 StatePtr presetState (const LoadedBundle& bundle, UridMap& urids, const std::string& label)
@@ -627,6 +663,8 @@ std::string applySettings (const LoadedBundle& bundle, UridMap& urids, HostedIns
         }
         else if (option == "--get" && hasValue && host.hasParameter (argv[i + 1]))
             host.queueGet (argv[++i]);
+        else if (option == "--transport" && hasValue && std::atof (argv[i + 1]) > 0.0)
+            host.startTransport ((float) std::atof (argv[++i]));
         else if (option == "--preset" && hasValue)
         {
             if (! host.restore (presetState (bundle, urids, argv[++i]).get()))
@@ -793,7 +831,7 @@ int usage()
                  "       brewlinger-lv2host process BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32 [SETTING]...\n"
                  "       brewlinger-lv2host describe|presets BUNDLE_DIR\n"
                  "       brewlinger-lv2host state-roundtrip BUNDLE_DIR [SETTING]...\n"
-                 "SETTING: --set NAME VALUE | --get NAME | --preset LABEL");
+                 "SETTING: --set NAME VALUE | --get NAME | --preset LABEL | --transport BPM");
 }
 } // namespace
 
