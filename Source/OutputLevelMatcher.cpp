@@ -40,7 +40,10 @@ float OutputLevelMatcher::advance (double sumIn, double sumOut, int numSamples, 
     const float newGain = outputGain + (targetGain - outputGain) * (1.0f - coefficient);
 
     outputGain = newGain;
-    fastMatchSamples = std::max (fastMatchSamples - n, 0);
+    // A sound is usually chosen with the transport stopped: the fast window waits for the music,
+    // so it is not used up by silence, and a bounce does not depend on how long the host idled.
+    if (rmsIn > silenceRms)
+        fastMatchSamples = std::max (fastMatchSamples - n, 0);
     return newGain;
 }
 

@@ -4,14 +4,14 @@ namespace brewlinger
 {
 
 // Keeps the effected signal near the loudness of what came in: once per block it moves a gain
-// towards the ratio of input and output RMS, slowly, or quickly for a while after a new sound
-// has been loaded.
+// towards the ratio of input and output RMS, slowly, or quickly for the first 1.5 s of input
+// heard after a new sound has been loaded.
 class OutputLevelMatcher
 {
 public:
     void reset() noexcept;
 
-    // Opens the fast window for the given number of samples.
+    // Opens the fast window for the given number of samples of heard (not silent) input.
     void openFastWindow (int samples) noexcept { fastMatchSamples = samples; }
 
     // Takes the block's mean squares (sums of (L*L + R*R) / 2 over numSamples) and returns the

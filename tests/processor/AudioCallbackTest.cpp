@@ -305,6 +305,15 @@ TEST (OutputLevelMatcher, SilenceKeepsTheTargetAndTimeConstantsFollowTheWindow)
     // A zero-length block counts as one sample.
     OutputLevelMatcher empty;
     empty.openFastWindow (10);
-    empty.advance (0.0, 0.0, 0, 48000.0);
+    empty.advance (0.01, 0.01, 0, 48000.0);
     EXPECT_EQ (empty.getFastMatchSamples(), 9);
+
+    // Silence in does not use the window up: it waits for the music to start.
+    OutputLevelMatcher waiting;
+    waiting.openFastWindow (72000);
+    for (int block = 0; block < 300; ++block)
+        waiting.advance (0.0, 0.0, 512, 48000.0);
+    EXPECT_EQ (waiting.getFastMatchSamples(), 72000);
+    waiting.advance (512 * 0.04, 512 * 0.01, 512, 48000.0);
+    EXPECT_EQ (waiting.getFastMatchSamples(), 72000 - 512);
 }
