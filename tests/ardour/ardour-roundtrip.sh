@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Ardour 7 (Debian's, driven headless through ardour7-lua on its dummy backend) with the built
-# VST3: a recipe chosen through the host and two parameters edited on top of it must read back
-# as the host set them, in the running session and after saving and reopening it.
-# Usage: ardour-roundtrip.sh path/to/Brewlinger.vst3. Exits 77 (skipped) without Ardour.
+# VST3 and LV2 in turn: a session with a drum track, a recipe chosen through the host and
+# parameters edited on top of it through the host, saved, reopened and exported.
+# - VST3: the host reads the recipe, the edits, and the edits again after reopening.
+# - Both: the export of the saved session sounds as brewlinger-render renders the same drums with
+#   the same recipe and edits. Ardour plays in 1024-sample cycles and reports its song position
+#   rounded to its 1/1920-beat ticks, which the per-block output level matching and step sync
+#   follow, so the export is compared by its residual (the energy of the difference relative to
+#   the render) and against a render without the edits, which must be clearly further off.
+# Usage: ardour-roundtrip.sh BREWLINGER.vst3 BREWLINGER.lv2 BREWLINGER-RENDER.
+# Exits 77 (skipped) without Ardour.
 set -euo pipefail
 
-bundle=$1
+vst3=$1
+lv2=$2
+render=$3
 here=$(cd "$(dirname "$0")" && pwd)
 command -v ardour7-lua >/dev/null || { echo "ardour7-lua is not installed"; exit 77; }
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
@@ -14,10 +23,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home
 export BREWLINGER_SESSION=$work/roundtrip
-export BREWLINGER_PLUGIN_ID=ABCDEF019182FAEB5468766C4272776C
 export BREWLINGER_RECIPE="Final Pour"
-mkdir -p "$HOME/.vst3"
-cp -r "$bundle" "$HOME/.vst3/"
+# Not the plug-in's own 120, so a format that lost the host's tempo would show.
+export BREWLINGER_TEMPO=96
+export LV2_PATH=$HOME/.lv2:/usr/lib/lv2
+mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.config/ardour7/scripts"
+cp -r "$vst3" "$HOME/.vst3/"
+cp -r "$lv2" "$HOME/.lv2/"
+cp "$here/test-drums.lua" "$HOME/.config/ardour7/scripts/"
 
 # Ardour indexes VST3 bundles with its scanner and trusts an index only when it is newer than
 # the bundle it describes.
@@ -25,20 +38,96 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/Brewlinger.vst3"
 sleep 1
 touch "$HOME"/.cache/ardour7/vst/*.v3i
 
-cd "$work"
-saved=$(ardour7-lua "$here/save-session.lua" 2>&1 | grep -E '^(recipe|edited) ' || true)
-reopened=$(ardour7-lua "$here/reopen-session.lua" 2>&1 | grep -E '^reopened ' || true)
-printf '%s\n%s\n' "$saved" "$reopened"
+fail() { echo "FAIL ($BREWLINGER_PLUGIN_TYPE): $*"; exit 1; }
 
-# "Final Pour": Mix 1, Step 1 BOTH (3 of 9), Percolate 1; the edits: Mix 0.9, Step 1 STUTTER (6 of 9).
-expect() {
-    local tag=$1 mix=$2 step1=$3 percolate=$4
-    if ! printf '%s\n%s\n' "$saved" "$reopened" | grep -qx "$tag mix=$mix step1=$step1 percolate=$percolate"; then
-        echo "FAIL: expected the host to read $tag mix=$mix step1=$step1 percolate=$percolate"
-        exit 1
-    fi
+# Ardour's own tools sometimes hang or abort, also without any plug-in: each run has a time
+# limit and three tries; a run counts when it printed or wrote what it must.
+run_lua() {
+    local script=$1 expect=$2 output
+    for attempt in 1 2 3; do
+        rm -rf "$BREWLINGER_SESSION"
+        [ "$script" = "$here/reopen-session.lua" ] && cp -r "$work/saved" "$BREWLINGER_SESSION"
+        output=$(timeout 120 ardour7-lua "$script" 2>&1 || true)
+        if printf '%s\n' "$output" | grep -q "^$expect "; then
+            printf '%s\n' "$output" | grep -E '^(recipe|edited|reopened) ' || true
+            return 0
+        fi
+    done
+    fail "ardour7-lua $script did not finish: $output"
 }
-expect recipe 1.000000 0.333333 1.000000
-expect edited 0.900000 0.666667 1.000000
-expect reopened 0.900000 0.666667 1.000000
-echo "the host reads the recipe, the edits, and the edits again after reopening"
+
+frames=$((8 * 48000))
+export_snapshot() {
+    local snapshot=$1 file=$2
+    for attempt in 1 2 3; do
+        rm -f "$file"
+        timeout 120 ardour7-export -b float -o "$file" "$work/saved" "$snapshot" >/dev/null 2>&1 || true
+        if [ -f "$file" ] && [ "$(stat -c %s "$file")" -ge $((frames * 8)) ]; then return 0; fi
+    done
+    fail "Ardour could not export $snapshot"
+}
+
+residual_db() {
+    perl "$here/compare-wav.pl" "$1" "$2" | sed -n 's/.*residual-db \([-0-9.inf]*\).*/\1/p'
+}
+
+for format in VST3 LV2; do
+    export BREWLINGER_PLUGIN_TYPE=$format
+    if [ "$format" = VST3 ]; then
+        export BREWLINGER_PLUGIN_ID=ABCDEF019182FAEB5468766C4272776C
+    else
+        export BREWLINGER_PLUGIN_ID=https://thornvale.audio/plugins/brewlinger
+    fi
+
+    saved=$(run_lua "$here/save-session.lua" edited)
+    rm -rf "$work/saved"
+    cp -r "$BREWLINGER_SESSION" "$work/saved"
+    reopened=$(run_lua "$here/reopen-session.lua" reopened)
+    printf '%s\n%s\n' "$saved" "$reopened" | sed "s/^/$format /"
+
+    # "Final Pour": Mix 1, Step 1 BOTH (3 of 9), Percolate 1; the edits: Mix 0.9, Step 1
+    # STUTTER (6 of 9). Ardour keeps the values of an LV2 plug-in's parameter properties only
+    # as far as it set them itself (it never reads what the plug-in reports, and does not store
+    # them in the session), so only the VST3 can be read back through the host.
+    if [ "$format" = VST3 ]; then
+        for line in "recipe mix=1.000000 step1=0.333333 percolate=1.000000" \
+                    "edited mix=0.900000 step1=0.666667 percolate=1.000000" \
+                    "reopened mix=0.900000 step1=0.666667 percolate=1.000000"; do
+            printf '%s\n%s\n' "$saved" "$reopened" | grep -qx "$line" || fail "expected the host to read $line"
+        done
+    fi
+
+    # The export of the saved session, and of its "dry" snapshot without the plug-in, which is
+    # the drums the plug-in heard. The script could only add a range marker: it becomes the
+    # session range, which ardour7-export exports.
+    for snapshot in roundtrip dry; do
+        sed -i 's|name="range1" \(start="a0" end="a[0-9]*"\) flags="IsRangeMarker"|name="session" \1 flags="IsSessionRange"|' \
+            "$work/saved/$snapshot.ardour"
+    done
+    export_snapshot roundtrip "$work/hosted.wav"
+    export_snapshot dry "$work/drums.wav"
+
+    # Ardour's two exports do not always start the drums on the same frame (seen: 16 frames
+    # apart); the plug-in heard them where the session with it placed them.
+    offset=$(( $(perl "$here/compare-wav.pl" --first-sound "$work/hosted.wav") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
+    [ "$offset" -ge 0 ] && [ "$offset" -lt 4096 ] || fail "the exports are $offset frames apart"
+    perl "$here/delay-wav.pl" "$work/drums.wav" "$work/heard.wav" "$offset"
+
+    # Step 1 STUTTER is effect 6; the renderer's host plays from the top, as the session does.
+    common=(--recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" --set swing=0 --set chaos=0 --bits 32f --quiet)
+    "$render" process "$work/heard.wav" "$work/rendered.wav" "${common[@]}" --set mix=0.9 --set step1=6
+    "$render" process "$work/heard.wav" "$work/unedited.wav" "${common[@]}"
+    edited=$(residual_db "$work/hosted.wav" "$work/rendered.wav")
+    unedited=$(residual_db "$work/hosted.wav" "$work/unedited.wav")
+    echo "$format export against the renderer: residual $edited dB with the edits, $unedited dB without"
+    perl -e 'exit (($ARGV[0] <= -18 && $ARGV[1] >= $ARGV[0] + 8) ? 0 : 1)' -- "$edited" "$unedited" \
+        || fail "the export does not sound as the renderer renders the recipe with the edits"
+    mv "$work/hosted.wav" "$work/hosted-$format.wav"
+done
+
+# The same session sounds the same in both formats: the VST3 follows Ardour's song position
+# rounded to ticks in every block, the LV2 the position Ardour sends when the transport starts.
+between=$(residual_db "$work/hosted-LV2.wav" "$work/hosted-VST3.wav")
+echo "LV2 export against the VST3 export: residual $between dB"
+perl -e 'exit ($ARGV[0] <= -30 ? 0 : 1)' -- "$between" || { BREWLINGER_PLUGIN_TYPE=both; fail "the formats sound different"; }
+echo "both formats keep the recipe and the edits through saving and reopening, and export them"
