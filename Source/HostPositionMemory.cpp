@@ -36,7 +36,6 @@ juce::Optional<HostPositionMemory::PositionInfo> HostPositionMemory::positionFor
 
 HostPositionMemory::PositionInfo HostPositionMemory::carriedForward (juce::int64 samples, double sampleRate) const noexcept
 {
-
     auto carried = *lastReported;
     if (auto time = carried.getTimeInSamples())
         carried.setTimeInSamples (*time + samples);
