@@ -419,8 +419,12 @@ TEST_F (Vst3Host, ARecipeSoundsAsTheRendererRendersIt)
     // As a host does: activated, then the recipe chosen, then the transport plays from the top.
     prepare (rate, blockSize);
     plugin->setCurrentProgram (22);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    // Brewed a moment later on the plug-in's message thread; its Mix of 1 shows it is done.
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (plugin->getParameters()[8]->getValue() != 1.0f && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_EQ (plugin->getCurrentProgram(), 22);
+    ASSERT_EQ (plugin->getParameters()[8]->getValue(), 1.0f);
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
