@@ -442,6 +442,41 @@ TEST_F (Vst3Host, ARecipeSoundsAsTheRendererRendersIt)
     }
 }
 
+namespace
+{
+// Collects the assertions JUCE's hosting logs while it lives (JUCE_LOG_ASSERTIONS is on).
+struct HostAssertions : public juce::Logger
+{
+    HostAssertions() { juce::Logger::setCurrentLogger (this); }
+    ~HostAssertions() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        if (message.contains ("Assertion"))
+            seen.add (message);
+    }
+    juce::StringArray seen;
+};
+} // namespace
+
+// A VST3 plug-in may ask its host to restart (re-read its values) only from the host's UI
+// thread; JUCE's hosting asserts otherwise, as Carla's does. Program changes from the host,
+// before any editor is open, and state restores must not make the plug-in do it.
+TEST_F (Vst3Host, NotifiesTheHostOnlyFromTheHostsThread)
+{
+    HostAssertions assertions;
+    prepare (48000.0, 512);
+    for (const int program : { 22, 5, 17 })
+    {
+        plugin->setCurrentProgram (program);
+        settle();
+    }
+    const auto saved = state();
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    settle();
+    EXPECT_EQ (plugin->getCurrentProgram(), 17);
+    EXPECT_TRUE (assertions.seen.isEmpty()) << assertions.seen.joinIntoString ("\n");
+}
+
 TEST_F (Vst3Host, GarbageStateNeverCrashesOrCorrupts)
 {
     prepare (48000.0, 512);
