@@ -110,7 +110,7 @@ for format in VST3 LV2; do
     # Ardour's two exports do not always start the drums on the same frame (seen: 16 frames
     # apart); the plug-in heard them where the session with it placed them.
     offset=$(( $(perl "$here/compare-wav.pl" --first-sound "$work/hosted.wav") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
-    [ "$offset" -ge 0 ] && [ "$offset" -lt 4096 ] || fail "the exports are $offset frames apart"
+    [ "$offset" -gt -4096 ] && [ "$offset" -lt 4096 ] || fail "the exports are $offset frames apart"
     perl "$here/delay-wav.pl" "$work/drums.wav" "$work/heard.wav" "$offset"
 
     # Step 1 STUTTER is effect 6; the renderer's host plays from the top, as the session does.

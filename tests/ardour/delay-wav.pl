@@ -1,5 +1,6 @@
 #!/usr/bin/perl
-# Writes IN.wav (32-bit float) to OUT.wav delayed by FRAMES frames of silence, keeping its length.
+# Writes IN.wav (32-bit float) to OUT.wav delayed by FRAMES frames of silence (advanced, when
+# FRAMES is negative), keeping its length.
 # Usage: delay-wav.pl IN.wav OUT.wav FRAMES
 use strict;
 use warnings;
@@ -13,9 +14,11 @@ while ($at + 8 <= length $bytes) {
     my ($id, $size) = unpack ('a4 V', substr ($bytes, $at, 8));
     $channels = unpack ('v', substr ($bytes, $at + 10, 2)) if $id eq 'fmt ';
     if ($id eq 'data') {
-        my $shift = $frames * $channels * 4;
+        my $shift = abs ($frames) * $channels * 4;
+        $shift = $size if $shift > $size;
         my $data = substr ($bytes, $at + 8, $size);
-        substr ($bytes, $at + 8, $size) = ("\0" x $shift) . substr ($data, 0, $size - $shift);
+        substr ($bytes, $at + 8, $size) = $frames >= 0 ? ("\0" x $shift) . substr ($data, 0, $size - $shift)
+                                                       : substr ($data, $shift) . ("\0" x $shift);
         open (my $target, '>:raw', $out) or die "cannot write $out\n";
         print $target $bytes;
         exit 0;
