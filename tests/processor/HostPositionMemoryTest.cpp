@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace brewlinger;
 using namespace brewlinger::testing;
 
