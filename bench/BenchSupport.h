@@ -60,6 +60,29 @@ inline benchmark::Counter nanosecondsPerFrame (double seconds, double frames)
     return benchmark::Counter (seconds * 1.0e9 / frames);
 }
 
+// Thread seconds spent in each of two passes run one after the other in every iteration, so
+// both see the same machine load and their ratio holds even when the machine is busy.
+struct SideBySide
+{
+    double first = 0.0, second = 0.0;
+};
+
+template <typename First, typename Second>
+SideBySide timeSideBySide (benchmark::State& state, First&& first, Second&& second)
+{
+    SideBySide seconds;
+    for (auto _ : state)
+    {
+        const double start = threadSeconds();
+        first();
+        const double middle = threadSeconds();
+        second();
+        seconds.first += middle - start;
+        seconds.second += threadSeconds() - middle;
+    }
+    return seconds;
+}
+
 inline void reportPerFrame (benchmark::State& state, double framesPerIteration)
 {
     const auto frames = static_cast<double> (state.iterations()) * framesPerIteration;

@@ -65,16 +65,9 @@ void BM_EngineVersusReferenceFinalPour (benchmark::State& state)
     reference->prepare (sampleRate);
     StereoBuffer work = input;
 
-    double engineTime = 0.0, referenceTime = 0.0;
-    for (auto _ : state)
-    {
-        const double start = threadSeconds();
-        playLoop (*engine, input, work, testing::finalPour());
-        const double middle = threadSeconds();
-        playLoop (*reference, input, work, testing::finalPour());
-        engineTime += middle - start;
-        referenceTime += threadSeconds() - middle;
-    }
+    const auto [engineTime, referenceTime] = timeSideBySide (
+        state, [&] { playLoop (*engine, input, work, testing::finalPour()); },
+        [&] { playLoop (*reference, input, work, testing::finalPour()); });
 
     const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (input.size());
     state.counters["engine_ns_per_frame"] = nanosecondsPerFrame (engineTime, frames);

@@ -85,16 +85,8 @@ void BM_ProcessorVersusEngineFinalPour (benchmark::State& state)
     engine->prepare (sampleRate);
     StereoBuffer work = drums;
 
-    double processorTime = 0.0, engineTime = 0.0;
-    for (auto _ : state)
-    {
-        const double start = threadSeconds();
-        player->playLoop (drums);
-        const double middle = threadSeconds();
-        playLoop (*engine, drums, work, sound);
-        processorTime += middle - start;
-        engineTime += threadSeconds() - middle;
-    }
+    const auto [processorTime, engineTime] = timeSideBySide (
+        state, [&] { player->playLoop (drums); }, [&] { playLoop (*engine, drums, work, sound); });
 
     const auto frames = static_cast<double> (state.iterations()) * static_cast<double> (drums.size());
     state.counters["processor_ns_per_frame"] = nanosecondsPerFrame (processorTime, frames);
