@@ -64,6 +64,7 @@ void EffectEngine::prepare (double newSampleRate)
     swingLines.allocate (static_cast<std::size_t> (sampleRate * swingSeconds) + 1);
     leftBank.allocate (leftCombSeconds, sampleRate);
     rightBank.allocate (rightCombSeconds, sampleRate);
+    longestChunk = static_cast<int> (std::min ({ static_cast<std::size_t> (chunkFrames), leftBank.longestRun(), rightBank.longestRun() }));
 
     detector.prepare (sampleRate);
     deriveCoefficients();
@@ -394,12 +395,15 @@ BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, floa
     return tap;
 }
 
-BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR) noexcept
+// The banks' outputs were read before the chunk; their inputs are written back after it.
+BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runSpace (Frame echoTap, float inL, float inR,
+                                                                 ChunkScratch& scratch, int frame) noexcept
 {
+    const auto i = static_cast<std::size_t> (frame);
     const float spaceSend = unitClamp (levels.space * 2.0f) * (inL + inR) * 0.68f;
-    const float feedback = coefficients.combFeedback;
-    return { leftBank.process (echoTap.left * 0.1f + spaceSend, feedback),
-             rightBank.process (echoTap.right * 0.1f + spaceSend, feedback) };
+    scratch.combInLeft[i] = echoTap.left * 0.1f + spaceSend;
+    scratch.combInRight[i] = echoTap.right * 0.1f + spaceSend;
+    return { scratch.combLeft[i], scratch.combRight[i] };
 }
 
 BREWLINGER_PER_SAMPLE float EffectEngine::beforeSoftClip (float dry, float wet) const noexcept
@@ -413,19 +417,46 @@ BREWLINGER_PER_SAMPLE float EffectEngine::swingTarget() const noexcept
     return isOddStep (step) ? coefficients.swingTarget : 0.0f;
 }
 
-BREWLINGER_PER_SAMPLE void EffectEngine::applySwingDelay (float& left, float& right, float target) noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::advanceSwingBlend() noexcept
+{
+    swingBlend += coefficients.swingSmoothing * (swingTarget() - swingBlend);
+    return swingBlend;
+}
+
+// A delay of at least the chunk reads only frames written before it: the taps are read in one
+// stretch and the chunk written after them. A shorter delay reads this chunk's own frames, so
+// it goes frame by frame.
+void EffectEngine::applySwingDelay (float* left, float* right, const ChunkScratch& scratch, int numFrames) noexcept
 {
     if (swingLines.empty())
         return;
 
-    const auto readIndex = swingLines.behindWrite (coefficients.swingDelay);
-    const auto& stored = swingLines.at (readIndex);
-    const Frame tap { stored.left, stored.right };
-    swingLines.push (left, right);
+    const auto count = static_cast<std::size_t> (numFrames);
+    const auto delay = coefficients.swingDelay;
+    std::array<float, chunkFrames> tapLeft, tapRight;
 
-    swingBlend += coefficients.swingSmoothing * (target - swingBlend);
-    left = (1.0f - swingBlend) * left + swingBlend * tap.left;
-    right = (1.0f - swingBlend) * right + swingBlend * tap.right;
+    if (delay >= count)
+    {
+        swingLines.copyOut (swingLines.behindWrite (delay), tapLeft.data(), tapRight.data(), count);
+        swingLines.pushAll (left, right, count);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto& stored = swingLines.at (swingLines.behindWrite (delay));
+            tapLeft[i] = stored.left;
+            tapRight[i] = stored.right;
+            swingLines.push (left[i], right[i]);
+        }
+    }
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const float blend = scratch.swingBlend[i];
+        left[i] = (1.0f - blend) * left[i] + blend * tapLeft[i];
+        right[i] = (1.0f - blend) * right[i] + blend * tapRight[i];
+    }
 }
 
 BREWLINGER_PER_SAMPLE void EffectEngine::decayLevels() noexcept
@@ -439,7 +470,7 @@ BREWLINGER_PER_SAMPLE void EffectEngine::decayLevels() noexcept
     levels.gate *= decay.gate;
 }
 
-BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float& right, float wobble) noexcept
+BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float& right, ChunkScratch& scratch, int frame) noexcept
 {
     const float inL = left;
     const float inR = right;
@@ -462,8 +493,8 @@ BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float
 
     advanceFilter (inL, inR);
     const float gateGain = advanceGate();
-    const Frame echoTap = runEcho (inL, inR, wobble);
-    const Frame comb = runSpace (echoTap, inL, inR);
+    const Frame echoTap = runEcho (inL, inR, scratch.wobble[(std::size_t) frame]);
+    const Frame comb = runSpace (echoTap, inL, inR, scratch, frame);
 
     const float echoGain = c.echoReturn * levels.echo * c.returnScale;
     const float spaceGain = c.spaceReturn * levels.space * c.returnScale;
@@ -505,27 +536,36 @@ BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float
 }
 
 // The frames of a chunk run in passes: the modulation, whose sines depend on nothing else; the
-// effects up to the soft clip, whose state carries from frame to frame; the soft clip, which
-// carries nothing, so the processor works on several frames' at once; and the swing delay.
-// Each frame still takes exactly the operations of one processSample.
+// comb banks' delayed samples, written before the chunk; the effects up to the soft clip, whose
+// state carries from frame to frame; the combs' inputs; the soft clip, which carries nothing, so
+// the processor works on several frames at once; and the swing delay. Each frame still takes
+// exactly the operations of one processSample.
 void EffectEngine::processChunk (float* left, float* right, int numFrames) noexcept
 {
-    std::array<float, chunkFrames> wobbles, swingTargets;
+    ChunkScratch scratch;
+    const auto count = static_cast<std::size_t> (numFrames);
 
-    for (int i = 0; i < numFrames; ++i)
-        wobbles[(std::size_t) i] = advanceModulation();
+    for (std::size_t i = 0; i < count; ++i)
+        scratch.wobble[i] = advanceModulation();
 
+    leftBank.readOutputs (scratch.combLeft.data(), count);
+    rightBank.readOutputs (scratch.combRight.data(), count);
+
+    const bool swinging = ! swingLines.empty();
     for (int i = 0; i < numFrames; ++i)
     {
-        processUpToSoftClip (left[i], right[i], wobbles[(std::size_t) i]);
-        swingTargets[(std::size_t) i] = swingTarget();
+        processUpToSoftClip (left[i], right[i], scratch, i);
+        if (swinging)
+            scratch.swingBlend[(std::size_t) i] = advanceSwingBlend();
     }
 
-    for (int i = 0; i < numFrames; ++i)
+    leftBank.writeInputs (scratch.combInLeft.data(), coefficients.combFeedback, count);
+    rightBank.writeInputs (scratch.combInRight.data(), coefficients.combFeedback, count);
+
+    for (std::size_t i = 0; i < count; ++i)
         math::tanhPair (left[i], right[i]);
 
-    for (int i = 0; i < numFrames; ++i)
-        applySwingDelay (left[i], right[i], swingTargets[(std::size_t) i]);
+    applySwingDelay (left, right, scratch, numFrames);
 }
 
 void EffectEngine::processSample (float& left, float& right)
@@ -535,8 +575,8 @@ void EffectEngine::processSample (float& left, float& right)
 
 void EffectEngine::process (float* left, float* right, int numSamples) noexcept
 {
-    for (int start = 0; start < numSamples; start += chunkFrames)
-        processChunk (left + start, right + start, std::min (chunkFrames, numSamples - start));
+    for (int start = 0; start < numSamples; start += longestChunk)
+        processChunk (left + start, right + start, std::min (longestChunk, numSamples - start));
 }
 
 std::size_t EffectEngine::getCombLength (bool rightBankWanted, std::size_t comb) const noexcept

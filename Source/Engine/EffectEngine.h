@@ -151,13 +151,23 @@ private:
     std::size_t echoDelay() noexcept;
     float advanceModulation() noexcept;
     Frame runEcho (float inL, float inR, float wobble) noexcept;
-    Frame runSpace (Frame echoTap, float inL, float inR) noexcept;
+    static constexpr int chunkFrames = 64;
+
+    // What the passes over one chunk of frames hand each other.
+    struct ChunkScratch
+    {
+        std::array<float, chunkFrames> wobble, swingBlend;
+        std::array<float, chunkFrames> combLeft, combRight;     // the banks' outputs
+        std::array<float, chunkFrames> combInLeft, combInRight; // and what goes into them
+    };
+
+    Frame runSpace (Frame echoTap, float inL, float inR, ChunkScratch& scratch, int frame) noexcept;
     float beforeSoftClip (float dry, float wet) const noexcept;
     float swingTarget() const noexcept;
-    void applySwingDelay (float& left, float& right, float target) noexcept;
+    float advanceSwingBlend() noexcept;
+    void applySwingDelay (float* left, float* right, const ChunkScratch& scratch, int numFrames) noexcept;
     void decayLevels() noexcept;
-    void processUpToSoftClip (float& left, float& right, float wobble) noexcept;
-    static constexpr int chunkFrames = 64;
+    void processUpToSoftClip (float& left, float& right, ChunkScratch& scratch, int frame) noexcept;
     void processChunk (float* left, float* right, int numFrames) noexcept;
 
     EngineParameters parameters;
@@ -200,6 +210,7 @@ private:
     float timeScale = 1.0f;
     XorShiftRandom random;
     CombBank leftBank, rightBank;
+    int longestChunk = chunkFrames; // no longer than the shortest comb line
 };
 
 } // namespace brewlinger
