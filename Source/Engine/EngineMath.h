@@ -44,14 +44,6 @@ inline float withSignOf (float magnitude, float signSource) noexcept
     return result;
 }
 
-inline double powerOfTwo (std::int64_t exponent) noexcept
-{
-    const auto bits = static_cast<std::uint64_t> (exponent + 1023) << 52;
-    double value;
-    std::memcpy (&value, &bits, sizeof value);
-    return value;
-}
-
 // 2^(j/32) for j = 0..31.
 constexpr std::array<double, 32> powersOfTwoIn32nds {
     0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
@@ -87,15 +79,40 @@ inline Int2 lowBitsOf (Double2 shifted) noexcept
  #define BREWLINGER_MATH_PAIRS 0
 #endif
 
+inline std::uint64_t powerOfTwoIn32ndsBits (std::int64_t k) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &powersOfTwoIn32nds[(std::size_t) (k & 31)], sizeof bits);
+    return bits;
+}
+
+// 2^(k >> 5) x 2^((k & 31) / 32). The power of two only adds (k >> 5) to the exponent field
+// of the table entry, which is the exact product: the scale never leaves the normal range for
+// the arguments these functions let through.
+inline std::uint64_t exponentFieldOfStep (std::uint64_t k) noexcept
+{
+    return (k & ~std::uint64_t { 31 }) << 47;
+}
+
 inline double scaleForStep (std::int64_t k) noexcept
 {
-    return powerOfTwo (k >> 5) * powersOfTwoIn32nds[(std::size_t) (k & 31)];
+    const std::uint64_t bits = powerOfTwoIn32ndsBits (k) + exponentFieldOfStep (static_cast<std::uint64_t> (k));
+    double value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
 }
 
 #if BREWLINGER_MATH_PAIRS
+using UInt2 = std::uint64_t __attribute__ ((vector_size (16)));
+
 inline Double2 scaleForStep (Int2 k) noexcept
 {
-    return Double2 { scaleForStep (k[0]), scaleForStep (k[1]) };
+    const auto steps = __builtin_convertvector (k, UInt2);
+    const UInt2 bits = UInt2 { powerOfTwoIn32ndsBits (k[0]), powerOfTwoIn32ndsBits (k[1]) }
+                       + ((steps & ~std::uint64_t { 31 }) << 47);
+    Double2 value;
+    std::memcpy (&value, &bits, sizeof value);
+    return value;
 }
 #endif
 
