@@ -13,6 +13,7 @@
 // that compares against it.
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -166,10 +167,12 @@ inline Real expm1Of (Real y) noexcept
 
 constexpr float tanhSaturation = 10.0f; // tanh is 1 in float from about 9.01 on
 
-// 2 |x|, limited to 2 x tanhSaturation; NaN stays NaN.
+// 2 |x|, limited to 2 x tanhSaturation; NaN stays NaN. The magnitude clears the sign bit rather
+// than asking whether x is negative: audio changes sign at random, and a branch on it would be
+// mispredicted half the time. (The sign of a zero makes no difference to the result.)
 inline double tanhExponent (float x) noexcept
 {
-    const float magnitude = x < 0.0f ? -x : x;
+    const float magnitude = std::fabs (x);
     return 2.0 * static_cast<double> (magnitude > tanhSaturation ? tanhSaturation : magnitude);
 }
 

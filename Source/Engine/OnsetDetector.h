@@ -24,7 +24,9 @@ public:
 private:
     static constexpr std::size_t numBands = 3;
 
-    float strengthOf (float input) noexcept;
+    // Tracks one mono sample; true when some band's fast envelope stands more than `threshold`
+    // above its slow one (or the threshold is below zero).
+    bool risesAbove (float input, float threshold) noexcept;
 
     float lowSplit = 0.0f;   // 1 - exp (-2 pi 180 Hz / sr)
     float highSplit = 0.0f;  // 1 - exp (-2 pi 4200 Hz / sr)
@@ -39,28 +41,30 @@ private:
     int holdoff = 0;
 };
 
-// Inline: the engine runs the detector on every sample.
-inline float OnsetDetector::strengthOf (float input) noexcept
+// Inline: the engine runs the detector on every sample. The bands' comparisons are combined
+// without branches: which band leads changes with every hit, so a branch per band would be
+// mispredicted all the time.
+inline bool OnsetDetector::risesAbove (float input, float threshold) noexcept
 {
     lowA += lowSplit * (input - lowA);
     lowB += highSplit * (input - lowB);
 
     const std::array<float, numBands> magnitudes { std::abs (lowA), std::abs (lowB - lowA), std::abs (input - lowB) };
-    float strength = 0.0f;
+    bool rising = 0.0f > threshold;
 
     for (std::size_t band = 0; band < numBands; ++band)
     {
         fast[band] += fastSmoothing * (magnitudes[band] - fast[band]);
         slow[band] += slowSmoothing * (magnitudes[band] - slow[band]);
-        strength = std::max (strength, fast[band] - slow[band]);
+        rising |= fast[band] - slow[band] > threshold;
     }
 
-    return strength;
+    return rising;
 }
 
 inline bool OnsetDetector::detect (float input, float threshold) noexcept
 {
-    const float strength = strengthOf (input);
+    const bool rising = risesAbove (input, threshold);
 
     if (holdoff > 0)
     {
@@ -68,7 +72,7 @@ inline bool OnsetDetector::detect (float input, float threshold) noexcept
         return false;
     }
 
-    if (strength <= threshold)
+    if (! rising)
         return false;
 
     holdoff = holdoffLength;
