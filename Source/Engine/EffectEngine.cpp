@@ -47,7 +47,7 @@ bool isOddStep (int stepIndex) noexcept { return (stepIndex & 1) != 0; }
  #define BREWLINGER_PER_SAMPLE inline
 #endif
 
-EffectEngine::EffectEngine()
+EffectEngine::EffectEngine() : runs (&math::fastestRunFunctions())
 {
     detector.prepare (sampleRate);
     deriveCoefficients();
@@ -220,7 +220,7 @@ void EffectEngine::startEffect (StepEffect effect, float amount) noexcept
         case StepEffect::Reverse: startReverse (amount); break;
         case StepEffect::Stutter: startStutter (amount); break;
         case StepEffect::Crush: levels.crush = amount; crushHold = 0; break;
-        case StepEffect::Filter: levels.filter = amount; break;
+        case StepEffect::Filter: levels.filter = amount; filterPredicted = false; break;
         case StepEffect::Gate: levels.gate = amount; gatePhase = 0.0f; break;
     }
 }
@@ -325,9 +325,38 @@ BREWLINGER_PER_SAMPLE float EffectEngine::filterCoefficient() noexcept
     return filterCache[0].smoothing;
 }
 
-BREWLINGER_PER_SAMPLE void EffectEngine::advanceFilter (float inL, float inR) noexcept
+// Every frame's filter coefficient for the chunk, as long as no filter hit comes: the opening
+// then follows the level's decay, known in advance, and the exponentials run four at a time.
+// A hit hands the rest of the chunk back to filterCoefficient().
+void EffectEngine::predictFilterSmoothing (ChunkScratch& scratch, std::size_t numFrames) noexcept
 {
-    const float smoothing = filterCoefficient();
+    std::array<float, chunkFrames> exponents;
+    std::array<std::uint8_t, chunkFrames> exponentOf;
+    std::size_t distinct = 0;
+    float level = levels.filter;
+    float previousOpen = std::numeric_limits<float>::quiet_NaN();
+
+    for (std::size_t i = 0; i < numFrames; ++i)
+    {
+        const float open = 1.0f - level;
+        if (open != previousOpen)
+        {
+            exponents[distinct++] = filterExponent (open);
+            previousOpen = open;
+        }
+        exponentOf[i] = static_cast<std::uint8_t> (distinct - 1);
+        level *= coefficients.decay.filter; // as decayLevels() will
+    }
+
+    runs->exp (exponents.data(), distinct);
+    for (std::size_t i = 0; i < numFrames; ++i)
+        scratch.filterSmoothing[i] = 1.0f - exponents[exponentOf[i]];
+    filterPredicted = true;
+}
+
+BREWLINGER_PER_SAMPLE void EffectEngine::advanceFilter (float inL, float inR, const ChunkScratch& scratch, int frame) noexcept
+{
+    const float smoothing = filterPredicted ? scratch.filterSmoothing[(std::size_t) frame] : filterCoefficient();
     filterState.left += smoothing * (inL - filterState.left);
     filterState.right += smoothing * (inR - filterState.right);
 }
@@ -367,12 +396,23 @@ float EffectEngine::getEchoFeedback() const noexcept
     return std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
 }
 
-BREWLINGER_PER_SAMPLE float EffectEngine::advanceModulation() noexcept
+BREWLINGER_PER_SAMPLE float EffectEngine::advanceModulationAngle() noexcept
 {
     modulationAngle += coefficients.modulationIncrement;
     if (modulationAngle > twoPi)
         modulationAngle -= twoPi;
-    return math::sin (modulationAngle) * parameters.motion * 0.35f;
+    return modulationAngle;
+}
+
+// The echo's stereo wobble for each frame: the angles first, then their sines four at a time.
+void EffectEngine::modulateChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept
+{
+    for (std::size_t i = 0; i < numFrames; ++i)
+        scratch.wobble[i] = advanceModulationAngle();
+
+    runs->sin (scratch.wobble.data(), numFrames);
+    for (std::size_t i = 0; i < numFrames; ++i)
+        scratch.wobble[i] = scratch.wobble[i] * parameters.motion * 0.35f;
 }
 
 BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, float inR, float wobble) noexcept
@@ -491,7 +531,7 @@ BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float
     if (levels.crush > levelFloor)
         refreshCrush (inL, inR);
 
-    advanceFilter (inL, inR);
+    advanceFilter (inL, inR, scratch, frame);
     const float gateGain = advanceGate();
     const Frame echoTap = runEcho (inL, inR, scratch.wobble[(std::size_t) frame]);
     const Frame comb = runSpace (echoTap, inL, inR, scratch, frame);
@@ -536,7 +576,8 @@ BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float
 }
 
 // The frames of a chunk run in passes: the modulation, whose sines depend on nothing else; the
-// comb banks' delayed samples, written before the chunk; the effects up to the soft clip, whose
+// filter's coefficients while no hit comes; the comb banks' delayed samples, written before the
+// chunk; the effects up to the soft clip, whose
 // state carries from frame to frame; the combs' inputs; the soft clip, which carries nothing, so
 // the processor works on several frames at once; and the swing delay. Each frame still takes
 // exactly the operations of one processSample.
@@ -545,8 +586,8 @@ void EffectEngine::processChunk (float* left, float* right, int numFrames) noexc
     ChunkScratch scratch;
     const auto count = static_cast<std::size_t> (numFrames);
 
-    for (std::size_t i = 0; i < count; ++i)
-        scratch.wobble[i] = advanceModulation();
+    modulateChunk (scratch, count);
+    predictFilterSmoothing (scratch, count);
 
     leftBank.readOutputs (scratch.combLeft.data(), count);
     rightBank.readOutputs (scratch.combRight.data(), count);
@@ -562,8 +603,8 @@ void EffectEngine::processChunk (float* left, float* right, int numFrames) noexc
     leftBank.writeInputs (scratch.combInLeft.data(), coefficients.combFeedback, count);
     rightBank.writeInputs (scratch.combInRight.data(), coefficients.combFeedback, count);
 
-    for (std::size_t i = 0; i < count; ++i)
-        math::tanhPair (left[i], right[i]);
+    runs->tanh (left, count);
+    runs->tanh (right, count);
 
     applySwingDelay (left, right, scratch, numFrames);
 }

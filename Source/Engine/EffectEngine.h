@@ -15,6 +15,11 @@
 namespace brewlinger
 {
 
+namespace math
+{
+struct RunFunctions;
+}
+
 // Effect levels: set by an onset, decaying exponentially every sample.
 struct Envelopes
 {
@@ -144,23 +149,25 @@ private:
     VoiceOutput readReverse() noexcept;
     VoiceOutput readStutter() noexcept;
     void refreshCrush (float inL, float inR) noexcept;
-    void advanceFilter (float inL, float inR) noexcept;
     float filterExponent (float open) const noexcept;
     float filterCoefficient() noexcept;
     float advanceGate() noexcept;
     std::size_t echoDelay() noexcept;
-    float advanceModulation() noexcept;
+    float advanceModulationAngle() noexcept;
     Frame runEcho (float inL, float inR, float wobble) noexcept;
     static constexpr int chunkFrames = 64;
 
     // What the passes over one chunk of frames hand each other.
     struct ChunkScratch
     {
-        std::array<float, chunkFrames> wobble, swingBlend;
+        std::array<float, chunkFrames> wobble, swingBlend, filterSmoothing;
         std::array<float, chunkFrames> combLeft, combRight;     // the banks' outputs
         std::array<float, chunkFrames> combInLeft, combInRight; // and what goes into them
     };
 
+    void modulateChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept;
+    void predictFilterSmoothing (ChunkScratch& scratch, std::size_t numFrames) noexcept;
+    void advanceFilter (float inL, float inR, const ChunkScratch& scratch, int frame) noexcept;
     Frame runSpace (Frame echoTap, float inL, float inR, ChunkScratch& scratch, int frame) noexcept;
     float beforeSoftClip (float dry, float wet) const noexcept;
     float swingTarget() const noexcept;
@@ -210,6 +217,8 @@ private:
     float timeScale = 1.0f;
     XorShiftRandom random;
     CombBank leftBank, rightBank;
+    bool filterPredicted = false; // filterSmoothing holds this chunk's coefficients
+    const math::RunFunctions* runs; // the processor's fastest way with runs of sines and exponentials
     int longestChunk = chunkFrames; // no longer than the shortest comb line
 };
 

@@ -70,9 +70,17 @@ constexpr double ln2StepLow = 0x1.cf79abc9e3b3ap-45;
 using Double2 = double __attribute__ ((vector_size (16)));
 using Int2 = std::int64_t __attribute__ ((vector_size (16)));
 
-inline Int2 lowBitsOf (Double2 shifted) noexcept
+// Four: one AVX register, or two SSE2 registers where the processor has no AVX.
+using Double4 = double __attribute__ ((vector_size (32)));
+using Int4 = std::int64_t __attribute__ ((vector_size (32)));
+
+template <typename Real>
+using IntsFor = decltype (Real {} < Real {}); // lane masks have the width of the lanes
+
+template <typename Real>
+inline IntsFor<Real> lowBitsOf (Real shifted) noexcept
 {
-    Int2 bits;
+    IntsFor<Real> bits;
     std::memcpy (&bits, &shifted, sizeof bits);
     return bits - INT64_C (0x4338000000000000);
 }
@@ -104,14 +112,34 @@ inline double scaleForStep (std::int64_t k) noexcept
 }
 
 #if BREWLINGER_MATH_PAIRS
-using UInt2 = std::uint64_t __attribute__ ((vector_size (16)));
+template <typename Ints>
+struct LanesOf;
 
-inline Double2 scaleForStep (Int2 k) noexcept
+template <>
+struct LanesOf<Int2>
 {
-    const auto steps = __builtin_convertvector (k, UInt2);
-    const UInt2 bits = UInt2 { powerOfTwoIn32ndsBits (k[0]), powerOfTwoIn32ndsBits (k[1]) }
-                       + ((steps & ~std::uint64_t { 31 }) << 47);
-    Double2 value;
+    using Real = Double2;
+    using Bits = std::uint64_t __attribute__ ((vector_size (16)));
+};
+
+template <>
+struct LanesOf<Int4>
+{
+    using Real = Double4;
+    using Bits = std::uint64_t __attribute__ ((vector_size (32)));
+};
+
+template <typename Ints>
+inline typename LanesOf<Ints>::Real scaleForStep (Ints k) noexcept
+{
+    using Bits = typename LanesOf<Ints>::Bits;
+
+    Bits bits;
+    for (std::size_t lane = 0; lane < sizeof (Ints) / sizeof (std::int64_t); ++lane)
+        bits[lane] = powerOfTwoIn32ndsBits (k[lane]);
+    bits += (__builtin_convertvector (k, Bits) & ~std::uint64_t { 31 }) << 47;
+
+    typename LanesOf<Ints>::Real value;
     std::memcpy (&value, &bits, sizeof value);
     return value;
 }
@@ -190,24 +218,43 @@ constexpr double halfPiLow = 0x1.0b4611a626331p-34;
 
 // Taylor to degree 11 and 12 on |r| <= pi / 4 (remainders below 1e-11 and 1e-12), in powers
 // of r^4 so that the terms run side by side.
-inline double sinPolynomial (double r) noexcept
+template <typename Real>
+inline Real sinPolynomial (Real r) noexcept
 {
-    const double s = r * r;
-    const double s2 = s * s;
-    const double low = -0x1.5555555555555p-3 + s * 0x1.1111111111111p-7;    // -1/3! + s/5!
-    const double middle = -0x1.a01a01a01a01ap-13 + s * 0x1.71de3a556c734p-19; // -1/7! + s/9!
-    const double high = -0x1.ae64567f544e4p-26;                             // -1/11!
+    const Real s = r * r;
+    const Real s2 = s * s;
+    const Real low = -0x1.5555555555555p-3 + s * 0x1.1111111111111p-7;    // -1/3! + s/5!
+    const Real middle = -0x1.a01a01a01a01ap-13 + s * 0x1.71de3a556c734p-19; // -1/7! + s/9!
+    const double high = -0x1.ae64567f544e4p-26;                           // -1/11!
     return r + (r * s) * (low + s2 * (middle + s2 * high));
 }
 
-inline double cosPolynomial (double r) noexcept
+template <typename Real>
+inline Real cosPolynomial (Real r) noexcept
 {
-    const double s = r * r;
-    const double s2 = s * s;
-    const double low = -0x1p-1 + s * 0x1.5555555555555p-5;                   // -1/2! + s/4!
-    const double middle = -0x1.6c16c16c16c17p-10 + s * 0x1.a01a01a01a01ap-16; // -1/6! + s/8!
-    const double high = -0x1.27e4fb7789f5cp-22 + s * 0x1.1eed8eff8d898p-29;  // -1/10! + s/12!
+    const Real s = r * r;
+    const Real s2 = s * s;
+    const Real low = -0x1p-1 + s * 0x1.5555555555555p-5;                   // -1/2! + s/4!
+    const Real middle = -0x1.6c16c16c16c17p-10 + s * 0x1.a01a01a01a01ap-16; // -1/6! + s/8!
+    const Real high = -0x1.27e4fb7789f5cp-22 + s * 0x1.1eed8eff8d898p-29;  // -1/10! + s/12!
     return 1.0 + s * (low + s2 * (middle + s2 * high));
+}
+
+// x = k pi / 2 + r with |r| <= pi / 4; the quadrant is k mod 4.
+template <typename Real>
+struct ReducedSin
+{
+    decltype (lowBitsOf (Real {})) quadrant;
+    Real r;
+};
+
+template <typename Real>
+inline ReducedSin<Real> reduceSin (Real x) noexcept
+{
+    const Real shifted = x * twoOverPi + roundingShifter;
+    const auto quadrant = lowBitsOf (shifted);
+    const Real k = shifted - roundingShifter;
+    return { quadrant, (x - k * halfPiHigh) - k * halfPiLow };
 }
 
 } // namespace detail
@@ -265,14 +312,23 @@ inline void tanhPair (float& left, float& right) noexcept
 // place there.
 inline float sin (float x) noexcept
 {
-    const double xd = static_cast<double> (x);
-    const double shifted = xd * detail::twoOverPi + detail::roundingShifter;
-    const std::int64_t quadrant = detail::lowBitsOf (shifted);
-    const double k = shifted - detail::roundingShifter;
-    const double r = (xd - k * detail::halfPiHigh) - k * detail::halfPiLow;
-
-    const double value = (quadrant & 1) != 0 ? detail::cosPolynomial (r) : detail::sinPolynomial (r);
-    return static_cast<float> ((quadrant & 2) != 0 ? -value : value);
+    const auto reduced = detail::reduceSin (static_cast<double> (x));
+    const double value = (reduced.quadrant & 1) != 0 ? detail::cosPolynomial (reduced.r) : detail::sinPolynomial (reduced.r);
+    return static_cast<float> ((reduced.quadrant & 2) != 0 ? -value : value);
 }
+
+// Whole runs of values in place, four at a time side by side, each exactly as the function of
+// the same name above gives it. Where the processor has AVX2 the four lanes share one register
+// (the same IEEE operations, so the same bits); elsewhere they take two SSE2 registers.
+struct RunFunctions
+{
+    void (*tanh) (float* values, std::size_t count) noexcept;
+    void (*exp) (float* values, std::size_t count) noexcept;
+    void (*sin) (float* values, std::size_t count) noexcept;
+};
+
+const RunFunctions& portableRunFunctions() noexcept;
+const RunFunctions* wideRunFunctions() noexcept; // nullptr where the processor has no AVX2
+const RunFunctions& fastestRunFunctions() noexcept;
 
 } // namespace brewlinger::math

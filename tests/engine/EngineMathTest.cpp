@@ -147,6 +147,47 @@ TEST (OwnFunctions, PairsGiveTheBitsOfSingleCalls)
     }
 }
 
+// The engine takes runs of sines, exponentials and soft clips four at a time, with AVX2 where the
+// processor has it: every variant this machine can run gives the bits of single calls, tails
+// and awkward values included.
+TEST (OwnFunctions, RunsGiveTheBitsOfSingleCalls)
+{
+    std::vector<const math::RunFunctions*> variants { &math::portableRunFunctions() };
+    if (const auto* wide = math::wideRunFunctions())
+        variants.push_back (wide);
+    std::printf ("run variants on this machine: %zu\n", variants.size());
+
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    std::vector<float> values { 0.0f, -0.0f, infinity, -infinity, std::numeric_limits<float>::quiet_NaN(), 1.0e-30f,
+                                -1.0e30f, 9.02f, -200.0f, 100.0f, 0.78539819f, 1.5707964f, 3.1415927f, 4.712389f };
+    TestNoise noise;
+    while (values.size() < 40000)
+        values.push_back (noise.next() * (values.size() % 3 == 0 ? 12.0f : 3.2f) + (values.size() % 2 == 0 ? 3.1f : 0.0f));
+
+    struct Pairing
+    {
+        const char* name;
+        void (*const math::RunFunctions::*run) (float*, std::size_t) noexcept;
+        float (*single) (float);
+    };
+    const Pairing pairings[] = {
+        { "tanh", &math::RunFunctions::tanh, [] (float x) { return math::tanh (x); } },
+        { "exp", &math::RunFunctions::exp, [] (float x) { return math::exp (x); } },
+        { "sin", &math::RunFunctions::sin, [] (float x) { return math::sin (x); } },
+    };
+
+    for (const auto* variant : variants)
+        for (const auto& pairing : pairings)
+        {
+            auto results = values;
+            for (std::size_t start = 0, length = 1; start < results.size(); start += length, length = length % 69 + 1)
+                (variant->*pairing.run) (results.data() + start, std::min (length, results.size() - start));
+
+            for (std::size_t i = 0; i < values.size(); ++i)
+                ASSERT_TRUE (sameBits (results[i], pairing.single (values[i]))) << pairing.name << " (" << values[i] << ")";
+        }
+}
+
 // The same bits on every machine: a digest of each function over its range, recorded once. A
 // compiler that fused a multiply-add or a C library call that slipped in would change it.
 TEST (OwnFunctions, GiveTheRecordedBitsOnEveryMachine)
