@@ -1,9 +1,3 @@
-// Four doubles are passed by value between the inlined helpers; no such value ever crosses a
-// real call, so how the calling convention would pass them does not matter.
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
 #include "EngineMath.h"
 
 // The run functions: four values per step through the same lane-wise operations as the scalar
