@@ -396,19 +396,20 @@ float EffectEngine::getEchoFeedback() const noexcept
     return std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
 }
 
-BREWLINGER_PER_SAMPLE float EffectEngine::advanceModulationAngle() noexcept
-{
-    modulationAngle += coefficients.modulationIncrement;
-    if (modulationAngle > twoPi)
-        modulationAngle -= twoPi;
-    return modulationAngle;
-}
-
 // The echo's stereo wobble for each frame: the angles first, then their sines four at a time.
+// The angle is carried in a local: the compiler cannot tell that writing the scratch leaves the
+// member alone, and would store and reload it on every frame.
 void EffectEngine::modulateChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept
 {
+    float angle = modulationAngle;
     for (std::size_t i = 0; i < numFrames; ++i)
-        scratch.wobble[i] = advanceModulationAngle();
+    {
+        angle += coefficients.modulationIncrement;
+        if (angle > twoPi)
+            angle -= twoPi;
+        scratch.wobble[i] = angle;
+    }
+    modulationAngle = angle;
 
     runs->sin (scratch.wobble.data(), numFrames);
     for (std::size_t i = 0; i < numFrames; ++i)

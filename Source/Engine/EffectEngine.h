@@ -153,7 +153,6 @@ private:
     float filterCoefficient() noexcept;
     float advanceGate() noexcept;
     std::size_t echoDelay() noexcept;
-    float advanceModulationAngle() noexcept;
     Frame runEcho (float inL, float inR, float wobble) noexcept;
     static constexpr int chunkFrames = 64;
 

@@ -21,28 +21,48 @@ namespace
 
 constexpr std::size_t lanes = 4;
 using detail::Double4;
+using Float4 = float __attribute__ ((vector_size (16)));
+using Bits4 = std::uint32_t __attribute__ ((vector_size (16)));
 
-template <typename Lane>
-BREWLINGER_RUN_BODY Double4 gather (const float* values, Lane&& lane) noexcept
+// Four floats in and out, their conversions to double and back, and their sign bits all go lane
+// by lane in vector registers, as the scalar functions do them one at a time.
+BREWLINGER_RUN_BODY Float4 load (const float* values) noexcept
 {
-    return Double4 { lane (values[0]), lane (values[1]), lane (values[2]), lane (values[3]) };
+    Float4 four;
+    std::memcpy (&four, values, sizeof four);
+    return four;
 }
 
-BREWLINGER_RUN_BODY void scatter (float* values, Double4 results) noexcept
+BREWLINGER_RUN_BODY void store (float* values, Float4 four) noexcept { std::memcpy (values, &four, sizeof four); }
+
+BREWLINGER_RUN_BODY Bits4 bitsOf (Float4 four) noexcept
 {
-    for (std::size_t i = 0; i < lanes; ++i)
-        values[i] = static_cast<float> (results[i]);
+    Bits4 bits;
+    std::memcpy (&bits, &four, sizeof bits);
+    return bits;
 }
+
+BREWLINGER_RUN_BODY Float4 floatsOf (Bits4 bits) noexcept
+{
+    Float4 four;
+    std::memcpy (&four, &bits, sizeof four);
+    return four;
+}
+
+BREWLINGER_RUN_BODY Double4 widen (Float4 four) noexcept { return __builtin_convertvector (four, Double4); }
+BREWLINGER_RUN_BODY Float4 narrow (Double4 four) noexcept { return __builtin_convertvector (four, Float4); }
 
 BREWLINGER_RUN_BODY void tanhRunBody (float* values, std::size_t count) noexcept
 {
+    constexpr std::uint32_t signBit = 0x80000000u;
     std::size_t i = 0;
     for (; i + lanes <= count; i += lanes)
     {
-        float* four = values + i;
-        const auto magnitudes = detail::tanhOfExponent (gather (four, detail::tanhExponent));
-        for (std::size_t k = 0; k < lanes; ++k)
-            four[k] = detail::withSignOf (static_cast<float> (magnitudes[k]), four[k]);
+        const Bits4 bits = bitsOf (load (values + i));
+        const Float4 magnitude = floatsOf (bits & ~signBit);
+        const Float4 limited = magnitude > detail::tanhSaturation ? Float4 {} + detail::tanhSaturation : magnitude;
+        const Double4 tanhOfMagnitude = detail::tanhOfExponent (2.0 * widen (limited));
+        store (values + i, floatsOf (bitsOf (narrow (tanhOfMagnitude)) | (bits & signBit)));
     }
     for (; i < count; ++i)
         values[i] = tanh (values[i]);
@@ -52,7 +72,12 @@ BREWLINGER_RUN_BODY void expRunBody (float* values, std::size_t count) noexcept
 {
     std::size_t i = 0;
     for (; i + lanes <= count; i += lanes)
-        scatter (values + i, detail::expOf (gather (values + i, [] (float x) { return static_cast<double> (detail::clampExpArgument (x)); })));
+    {
+        const Float4 x = load (values + i);
+        const Float4 low = x < -160.0f ? Float4 {} - 160.0f : x; // as clampExpArgument
+        const Float4 limited = low > 160.0f ? Float4 {} + 160.0f : low;
+        store (values + i, narrow (detail::expOf (widen (limited))));
+    }
     for (; i < count; ++i)
         values[i] = exp (values[i]);
 }
@@ -64,9 +89,9 @@ BREWLINGER_RUN_BODY void sinRunBody (float* values, std::size_t count) noexcept
     std::size_t i = 0;
     for (; i + lanes <= count; i += lanes)
     {
-        const auto reduced = detail::reduceSin (gather (values + i, [] (float x) { return static_cast<double> (x); }));
+        const auto reduced = detail::reduceSin (widen (load (values + i)));
         const Double4 value = (reduced.quadrant & 1) != 0 ? detail::cosPolynomial (reduced.r) : detail::sinPolynomial (reduced.r);
-        scatter (values + i, (reduced.quadrant & 2) != 0 ? -value : value);
+        store (values + i, narrow ((reduced.quadrant & 2) != 0 ? -value : value));
     }
     for (; i < count; ++i)
         values[i] = sin (values[i]);
