@@ -27,14 +27,44 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
         samples[i] = finiteOrSilence (samples[i]);
 }
 
+inline double meanSquare (const float* left, const float* right, int i) noexcept
+{
+    return (double) (left[i] * left[i] + right[i] * right[i]) * 0.5;
+}
+
 // The sum of (L*L + R*R) / 2 over the block, in four interleaved partial sums so the additions
-// do not wait for one another.
+// do not wait for one another. The partial sums live in registers, four frames a step: kept in
+// an array indexed by frame, they went through memory on every frame.
 double meanSquareSum (const float* left, const float* right, int numSamples) noexcept
 {
-    double partial[4] = {};
+    double p0 = 0.0, p1 = 0.0, p2 = 0.0, p3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        p0 += meanSquare (left, right, i);
+        p1 += meanSquare (left, right, i + 1);
+        p2 += meanSquare (left, right, i + 2);
+        p3 += meanSquare (left, right, i + 3);
+    }
+    double* const partial[4] = { &p0, &p1, &p2, &p3 };
+    for (; i < numSamples; ++i)
+        *partial[i & 3] += meanSquare (left, right, i);
+    return (p0 + p1) + (p2 + p3);
+}
+
+// Ramps a channel from one gain to the other across the block and limits it. Each frame's gain
+// is worked out from its index rather than by adding the step frame after frame, so the frames
+// do not wait on one another and the loop vectorises. A NaN, should one ever come, leaves as the
+// lower limit.
+void rampAndLimit (float* samples, int numSamples, float startGain, float endGain, float limit) noexcept
+{
+    const float increment = (endGain - startGain) / (float) std::max (numSamples, 1);
     for (int i = 0; i < numSamples; ++i)
-        partial[i & 3] += (double) (left[i] * left[i] + right[i] * right[i]) * 0.5;
-    return (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    {
+        const float ramped = samples[i] * (startGain + increment * (float) i);
+        const float aboveFloor = ramped > -limit ? ramped : -limit;
+        samples[i] = aboveFloor < limit ? aboveFloor : limit;
+    }
 }
 } // namespace
 
@@ -184,11 +214,8 @@ void BrewlingerAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffe
     const float endGain = levelMatcher.advance (sumIn, sumOut, buffer.getNumSamples(), sampleRate);
 
     if (! buffer.hasBeenCleared())
-        buffer.applyGainRamp (0, buffer.getNumSamples(), startGain, endGain);
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel),
-                                           -outputLimit, outputLimit, buffer.getNumSamples());
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            rampAndLimit (buffer.getWritePointer (channel), buffer.getNumSamples(), startGain, endGain, outputLimit);
 }
 
 //==============================================================================
