@@ -325,35 +325,6 @@ BREWLINGER_PER_SAMPLE float EffectEngine::filterCoefficient() noexcept
     return filterCache[0].smoothing;
 }
 
-// Every frame's filter coefficient for the chunk, as long as no filter hit comes: the opening
-// then follows the level's decay, known in advance, and the exponentials run four at a time.
-// A hit hands the rest of the chunk back to filterCoefficient().
-void EffectEngine::predictFilterSmoothing (ChunkScratch& scratch, std::size_t numFrames) noexcept
-{
-    std::array<float, chunkFrames> exponents;
-    std::array<std::uint8_t, chunkFrames> exponentOf;
-    std::size_t distinct = 0;
-    float level = levels.filter;
-    float previousOpen = std::numeric_limits<float>::quiet_NaN();
-
-    for (std::size_t i = 0; i < numFrames; ++i)
-    {
-        const float open = 1.0f - level;
-        if (open != previousOpen)
-        {
-            exponents[distinct++] = filterExponent (open);
-            previousOpen = open;
-        }
-        exponentOf[i] = static_cast<std::uint8_t> (distinct - 1);
-        level *= coefficients.decay.filter; // as decayLevels() will
-    }
-
-    runs->exp (exponents.data(), distinct);
-    for (std::size_t i = 0; i < numFrames; ++i)
-        scratch.filterSmoothing[i] = 1.0f - exponents[exponentOf[i]];
-    filterPredicted = true;
-}
-
 BREWLINGER_PER_SAMPLE void EffectEngine::advanceFilter (float inL, float inR, const ChunkScratch& scratch, int frame) noexcept
 {
     const float smoothing = filterPredicted ? scratch.filterSmoothing[(std::size_t) frame] : filterCoefficient();
@@ -396,24 +367,43 @@ float EffectEngine::getEchoFeedback() const noexcept
     return std::min (coefficients.feedbackBase + levels.scatter * 0.12f, feedbackCeiling);
 }
 
-// The echo's stereo wobble for each frame: the angles first, then their sines four at a time.
-// The angle is carried in a local: the compiler cannot tell that writing the scratch leaves the
-// member alone, and would store and reload it on every frame.
-void EffectEngine::modulateChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept
+// The states a chunk can know in advance: the modulation angle, and the filter's opening while
+// no filter hit comes (the level then only decays). Both are running chains, advanced in one
+// loop so that they overlap; their sines and exponentials then go four at a time. A filter hit
+// hands the rest of the chunk back to filterCoefficient().
+void EffectEngine::prepareChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept
 {
+    const float increment = coefficients.modulationIncrement;
+    const float decay = coefficients.decay.filter;
     float angle = modulationAngle;
+    float level = levels.filter;
+    auto& opening = scratch.filterSmoothing; // the openings first, the coefficients in the end
+
     for (std::size_t i = 0; i < numFrames; ++i)
     {
-        angle += coefficients.modulationIncrement;
+        angle += increment;
         if (angle > twoPi)
             angle -= twoPi;
         scratch.wobble[i] = angle;
+        opening[i] = 1.0f - level;
+        level *= decay; // as decayLevels() will
     }
     modulationAngle = angle;
 
     runs->sin (scratch.wobble.data(), numFrames);
     for (std::size_t i = 0; i < numFrames; ++i)
         scratch.wobble[i] = scratch.wobble[i] * parameters.motion * 0.35f;
+
+    // The level never grows between hits, so an opening equal at both ends stands still.
+    const bool standsStill = opening[0] == opening[numFrames - 1];
+    const std::size_t distinct = standsStill ? 1 : numFrames;
+    for (std::size_t i = 0; i < distinct; ++i)
+        opening[i] = filterExponent (opening[i]);
+    runs->exp (opening.data(), distinct);
+    for (std::size_t i = 0; i < distinct; ++i)
+        opening[i] = 1.0f - opening[i];
+    std::fill (opening.begin() + (std::ptrdiff_t) distinct, opening.begin() + (std::ptrdiff_t) numFrames, opening[0]);
+    filterPredicted = true;
 }
 
 BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, float inR, float wobble) noexcept
@@ -587,8 +577,7 @@ void EffectEngine::processChunk (float* left, float* right, int numFrames) noexc
     ChunkScratch scratch;
     const auto count = static_cast<std::size_t> (numFrames);
 
-    modulateChunk (scratch, count);
-    predictFilterSmoothing (scratch, count);
+    prepareChunk (scratch, count);
 
     leftBank.readOutputs (scratch.combLeft.data(), count);
     rightBank.readOutputs (scratch.combRight.data(), count);

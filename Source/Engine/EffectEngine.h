@@ -164,8 +164,7 @@ private:
         std::array<float, chunkFrames> combInLeft, combInRight; // and what goes into them
     };
 
-    void modulateChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept;
-    void predictFilterSmoothing (ChunkScratch& scratch, std::size_t numFrames) noexcept;
+    void prepareChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept;
     void advanceFilter (float inL, float inR, const ChunkScratch& scratch, int frame) noexcept;
     Frame runSpace (Frame echoTap, float inL, float inR, ChunkScratch& scratch, int frame) noexcept;
     float beforeSoftClip (float dry, float wet) const noexcept;
