@@ -479,15 +479,12 @@ bool BrewlingerAudioProcessor::startRecycleRender()
         return false;
 
     RecycleJob job;
-    job.captured.setSize (2, n);
-    for (int channel = 0; channel < 2; ++channel)
-        job.captured.copyFrom (channel, 0, recorder.getCaptureBuffer(), channel, 0, n);
     job.sampleRate = getSampleRateInUse();
     job.request = brewer.getReseqRequest();
     job.sound = currentSound();
     job.file = createPreviewFile();
     job.capture = recorder.getCaptureGeneration();
-    return recycleRenderer.start (std::move (job));
+    return recycleRenderer.start (recorder.getCaptureBuffer(), n, std::move (job));
 }
 
 BrewlingerAudioProcessor::RenderProgress BrewlingerAudioProcessor::followRecycleRender()
@@ -517,11 +514,11 @@ bool BrewlingerAudioProcessor::publishRenderedBar (RecycleResult& result)
     if (! result.written)
         return false;
 
-    const int n = result.bar.getNumSamples();
+    const int n = result.bar->getNumSamples();
     auto& spare = recorder.getSpareSourceBar();
     spare.clear();
     for (int channel = 0; channel < 2; ++channel)
-        spare.copyFrom (channel, 0, result.bar, channel, 0, n);
+        spare.copyFrom (channel, 0, *result.bar, channel, 0, n);
     recorder.publishSpareSourceBar (n);
     brewer.setReseqRequest (result.request);
 

@@ -46,6 +46,19 @@ void levelBar (juce::AudioBuffer<float>& bar, int numSamples) noexcept
 {
     normaliseLoop (bar.getArrayOfWritePointers(), bar.getNumChannels(), juce::jmin (bar.getNumSamples(), numSamples));
 }
+
+// Sizes a kept buffer for this render without giving back a larger allocation: the next longer
+// bar then finds its pages already there.
+void sizeKeepingAllocation (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    buffer.setSize (2, numSamples, false, false, true);
+}
+
+void clearFrom (juce::AudioBuffer<float>& buffer, int start)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, start, juce::jmax (0, buffer.getNumSamples() - start));
+}
 } // namespace
 
 //==============================================================================
@@ -55,7 +68,8 @@ void prepareRecycledBar (const juce::AudioBuffer<float>& captured, int n, double
     // The same floating-point mode as the audio callback, for the rebuild and the levelling too.
     juce::ScopedNoDenormals noDenormals;
 
-    bar.clear();
+    // The rebuild and the copy write every sample but of a bar too short to slice.
+    clearFrom (bar, request.mode && n < numSlices ? 0 : n);
     if (request.mode)
         rebuildBar (captured.getReadPointer (0), captured.getReadPointer (1), n, sampleRate, request.style,
                     request.seed, bar.getWritePointer (0), bar.getWritePointer (1));
@@ -73,8 +87,7 @@ bool renderEffectedBar (const juce::AudioBuffer<float>& bar, int n, const Engine
     if (n <= 0)
         return false;
 
-    if (out.getNumChannels() != 2 || out.getNumSamples() != n)
-        out.setSize (2, n);
+    sizeKeepingAllocation (out, n);
     for (int channel = 0; channel < 2; ++channel)
         out.copyFrom (channel, 0, bar, channel, 0, n);
 
@@ -88,16 +101,22 @@ bool renderEffectedBar (const juce::AudioBuffer<float>& bar, int n, const Engine
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound,
                        double sampleRate)
 {
+    RecycleBuffers buffers;
+    return writeRecycledWav (file, bar, n, sound, sampleRate, buffers);
+}
+
+bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound,
+                       double sampleRate, RecycleBuffers& buffers)
+{
     n = juce::jmin (n, bar.getNumSamples());
     if (n <= 0 || file == juce::File() || file.isDirectory())
         return false;
 
-    juce::AudioBuffer<float> rendered;
-    if (! renderEffectedBar (bar, n, sound, sampleRate, rendered))
+    if (! renderEffectedBar (bar, n, sound, sampleRate, buffers.effected))
         return false;
 
     juce::TemporaryFile temporary (file);
-    return writeWav (temporary.getFile(), rendered, n, sampleRate) && temporary.overwriteTargetFileWithTemporary();
+    return writeWav (temporary.getFile(), buffers.effected, n, sampleRate) && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::File createPreviewFile()
@@ -119,17 +138,18 @@ juce::File createPreviewFile()
 }
 
 //==============================================================================
-RecycleResult renderRecycleJob (RecycleJob job)
+RecycleResult renderRecycleJob (const RecycleJob& job, RecycleBuffers& buffers)
 {
     RecycleResult result;
-    const int n = job.captured.getNumSamples();
-    result.bar.setSize (2, n);
+    const int n = buffers.captured.getNumSamples();
+    sizeKeepingAllocation (buffers.bar, n);
+    result.bar = &buffers.bar;
     result.request = job.request;
     result.file = job.file;
     result.capture = job.capture;
 
-    prepareRecycledBar (job.captured, n, job.sampleRate, result.request, result.bar);
-    result.written = writeRecycledWav (job.file, result.bar, n, job.sound, job.sampleRate);
+    prepareRecycledBar (buffers.captured, n, job.sampleRate, result.request, buffers.bar);
+    result.written = writeRecycledWav (job.file, buffers.bar, n, job.sound, job.sampleRate, buffers);
     return result;
 }
 
@@ -138,7 +158,7 @@ RecycleRenderer::~RecycleRenderer()
     joinWorker();
 }
 
-bool RecycleRenderer::start (RecycleJob job)
+bool RecycleRenderer::start (const juce::AudioBuffer<float>& captured, int n, RecycleJob job)
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -147,10 +167,14 @@ bool RecycleRenderer::start (RecycleJob job)
         running = true;
     }
 
-    // The previous worker has handed its result over and is ending or gone.
+    // The previous worker has handed its result over and is ending or gone: the buffers are ours.
     joinWorker();
-    worker = std::thread ([this, job = std::move (job)]() mutable {
-        auto rendered = renderRecycleJob (std::move (job));
+    sizeKeepingAllocation (buffers.captured, n);
+    for (int channel = 0; channel < 2; ++channel)
+        buffers.captured.copyFrom (channel, 0, captured, channel, 0, n);
+
+    worker = std::thread ([this, job = std::move (job)] {
+        auto rendered = renderRecycleJob (job, buffers);
         const std::lock_guard<std::mutex> guard (lock);
         result = std::move (rendered);
         running = false;
