@@ -27,7 +27,7 @@ std::vector<WavInfoEntry> recycledWavInfo()
     return { { juce::WavAudioFormat::riffInfoSoftware, softwareTag } };
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int numSamples, double sampleRate)
+bool writeFile (const juce::File& file, const std::vector<char>& bytes)
 {
     juce::FileOutputStream stream (file, wavWriteBufferBytes);
     if (stream.failedToOpen() || stream.getStatus().failed())
@@ -36,10 +36,17 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, in
     stream.setPosition (0);
     stream.truncate();
 
-    const float* channels[] = { audio.getReadPointer (0), audio.getReadPointer (1) };
-    const bool written = writePcmWav (stream, channels, 2, numSamples, sampleRate, wavBitsPerSample, recycledWavInfo());
+    const bool written = stream.write (bytes.data(), bytes.size());
     stream.flush();
     return written && stream.getStatus().wasOk();
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int numSamples, double sampleRate,
+               std::vector<char>& bytes)
+{
+    const float* channels[] = { audio.getReadPointer (0), audio.getReadPointer (1) };
+    return encodePcmWav (bytes, channels, 2, numSamples, sampleRate, wavBitsPerSample, recycledWavInfo())
+           && writeFile (file, bytes);
 }
 
 void levelBar (juce::AudioBuffer<float>& bar, int numSamples) noexcept
@@ -116,7 +123,7 @@ bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& b
         return false;
 
     juce::TemporaryFile temporary (file);
-    return writeWav (temporary.getFile(), buffers.effected, n, sampleRate) && temporary.overwriteTargetFileWithTemporary();
+    return writeWav (temporary.getFile(), buffers.effected, n, sampleRate, buffers.wavFile) && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::File createPreviewFile()

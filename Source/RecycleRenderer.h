@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace brewlinger
 {
@@ -41,6 +42,7 @@ struct RecycleBuffers
     juce::AudioBuffer<float> captured; // the job's copy of the captured bar
     juce::AudioBuffer<float> bar;      // the prepared bar the preview plays
     juce::AudioBuffer<float> effected; // the bar through the effects: what the file holds
+    std::vector<char> wavFile;         // the file's bytes, written in one go
 };
 
 // Renders the bar and writes it as a two-channel 24-bit WAV beside `file`, moved into place only
@@ -48,7 +50,7 @@ struct RecycleBuffers
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int numSamples,
                        const EngineParameters& sound, double sampleRate);
 
-// The same, rendering into the kept buffers' `effected`.
+// The same, rendering and encoding in the kept buffers.
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int numSamples,
                        const EngineParameters& sound, double sampleRate, RecycleBuffers& buffers);
 
