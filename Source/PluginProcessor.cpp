@@ -542,19 +542,19 @@ void BrewlingerAudioProcessor::normaliseLoop (juce::AudioBuffer<float>& buffer, 
 bool BrewlingerAudioProcessor::refreshPreviewFile()
 {
     const auto guard = lockState();
-    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (getPreviewFile());
+    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (getPreviewFile(), FileSync::leftToTheSystem);
 }
 
-bool BrewlingerAudioProcessor::writeRecycledWav (const juce::File& file)
+bool BrewlingerAudioProcessor::writeRecycledWav (const juce::File& file, FileSync sync)
 {
     const auto guard = lockState();
-    return brewlinger::writeRecycledWav (file, getSourceBar(), getCapturedLength(), currentSound(), sampleRate);
+    return brewlinger::writeRecycledWav (file, getSourceBar(), getCapturedLength(), currentSound(), sampleRate, sync);
 }
 
 bool BrewlingerAudioProcessor::exportRecycledWav (const juce::File& file)
 {
     const auto guard = lockState();
-    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (file);
+    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (file, FileSync::toDisk);
 }
 
 //==============================================================================

@@ -15,7 +15,7 @@ namespace brewlinger
 namespace
 {
 constexpr int wavBitsPerSample = 24;
-constexpr int wavWriteBufferBytes = 32768;
+constexpr std::size_t unbuffered = 0;
 constexpr const char* previewFilePrefix = "Brewlinger-ReCycle";
 constexpr int maxPreviewNameAttempts = 100;
 constexpr const char* softwareTag = "Thornvale Audio Brewlinger ReCycle";
@@ -27,26 +27,31 @@ std::vector<WavInfoEntry> recycledWavInfo()
     return { { juce::WavAudioFormat::riffInfoSoftware, softwareTag } };
 }
 
-bool writeFile (const juce::File& file, const std::vector<char>& bytes)
+// Unbuffered, so the one write hands every byte to the system and its result is the file's,
+// whether or not the disk is waited for after it.
+bool writeFile (const juce::File& file, const std::vector<char>& bytes, FileSync sync)
 {
-    juce::FileOutputStream stream (file, wavWriteBufferBytes);
+    juce::FileOutputStream stream (file, unbuffered);
     if (stream.failedToOpen() || stream.getStatus().failed())
         return false;
 
-    stream.setPosition (0);
-    stream.truncate();
+    // Cutting a leftover file back waits for the disk too: only when there is one.
+    if (stream.getPosition() > 0 && (! stream.setPosition (0) || stream.truncate().failed()))
+        return false;
 
-    const bool written = stream.write (bytes.data(), bytes.size());
-    stream.flush();
-    return written && stream.getStatus().wasOk();
+    if (! stream.write (bytes.data(), bytes.size()))
+        return false;
+    if (sync == FileSync::toDisk)
+        stream.flush();
+    return stream.getStatus().wasOk();
 }
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int numSamples, double sampleRate,
-               std::vector<char>& bytes)
+               FileSync sync, std::vector<char>& bytes)
 {
     const float* channels[] = { audio.getReadPointer (0), audio.getReadPointer (1) };
     return encodePcmWav (bytes, channels, 2, numSamples, sampleRate, wavBitsPerSample, recycledWavInfo())
-           && writeFile (file, bytes);
+           && writeFile (file, bytes, sync);
 }
 
 void levelBar (juce::AudioBuffer<float>& bar, int numSamples) noexcept
@@ -106,14 +111,14 @@ bool renderEffectedBar (const juce::AudioBuffer<float>& bar, int n, const Engine
 }
 
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound,
-                       double sampleRate)
+                       double sampleRate, FileSync sync)
 {
     RecycleBuffers buffers;
-    return writeRecycledWav (file, bar, n, sound, sampleRate, buffers);
+    return writeRecycledWav (file, bar, n, sound, sampleRate, sync, buffers);
 }
 
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound,
-                       double sampleRate, RecycleBuffers& buffers)
+                       double sampleRate, FileSync sync, RecycleBuffers& buffers)
 {
     n = juce::jmin (n, bar.getNumSamples());
     if (n <= 0 || file == juce::File() || file.isDirectory())
@@ -123,7 +128,8 @@ bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& b
         return false;
 
     juce::TemporaryFile temporary (file);
-    return writeWav (temporary.getFile(), buffers.effected, n, sampleRate, buffers.wavFile) && temporary.overwriteTargetFileWithTemporary();
+    return writeWav (temporary.getFile(), buffers.effected, n, sampleRate, sync, buffers.wavFile)
+           && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::File createPreviewFile()
@@ -156,7 +162,8 @@ RecycleResult renderRecycleJob (const RecycleJob& job, RecycleBuffers& buffers)
     result.capture = job.capture;
 
     prepareRecycledBar (buffers.captured, n, job.sampleRate, result.request, buffers.bar);
-    result.written = writeRecycledWav (job.file, buffers.bar, n, job.sound, job.sampleRate, buffers);
+    result.written = writeRecycledWav (job.file, buffers.bar, n, job.sound, job.sampleRate, FileSync::leftToTheSystem,
+                                       buffers);
     return result;
 }
 

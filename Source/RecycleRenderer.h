@@ -45,14 +45,19 @@ struct RecycleBuffers
     std::vector<char> wavFile;         // the file's bytes, written in one go
 };
 
+// An export waits for the disk before it replaces its target, so a crash just after it cannot
+// leave the file empty. A preview is written again on every render and lives in the temporary
+// folder: waiting milliseconds for the disk would buy it nothing.
+enum class FileSync { toDisk, leftToTheSystem };
+
 // Renders the bar and writes it as a two-channel 24-bit WAV beside `file`, moved into place only
 // when complete: a failed write never leaves a half-written file nor damages one already there.
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int numSamples,
-                       const EngineParameters& sound, double sampleRate);
+                       const EngineParameters& sound, double sampleRate, FileSync sync);
 
 // The same, rendering and encoding in the kept buffers.
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int numSamples,
-                       const EngineParameters& sound, double sampleRate, RecycleBuffers& buffers);
+                       const EngineParameters& sound, double sampleRate, FileSync sync, RecycleBuffers& buffers);
 
 // A new, unused file in the temporary folder for the next preview.
 juce::File createPreviewFile();
@@ -78,8 +83,8 @@ struct RecycleResult
     bool written = false;
 };
 
-// Prepares the bar held in `buffers.captured` into `buffers.bar` and writes its WAV file: the
-// whole render, on the calling thread.
+// Prepares the bar held in `buffers.captured` into `buffers.bar` and writes its preview WAV
+// file: the whole render, on the calling thread.
 RecycleResult renderRecycleJob (const RecycleJob& job, RecycleBuffers& buffers);
 
 // Runs one render at a time on a worker thread, so the window never waits for it.
