@@ -514,11 +514,14 @@ bool BrewlingerAudioProcessor::publishRenderedBar (RecycleResult& result)
     if (! result.written)
         return false;
 
+    // Only what lies past the new bar is cleared: the rest is overwritten.
     const int n = result.bar->getNumSamples();
     auto& spare = recorder.getSpareSourceBar();
-    spare.clear();
     for (int channel = 0; channel < 2; ++channel)
+    {
         spare.copyFrom (channel, 0, *result.bar, channel, 0, n);
+        spare.clear (channel, n, spare.getNumSamples() - n);
+    }
     recorder.publishSpareSourceBar (n);
     brewer.setReseqRequest (result.request);
 
