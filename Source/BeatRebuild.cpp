@@ -217,6 +217,19 @@ float regionSample (const SourceRegion& region, const float* channel, int j, int
     return channel[region.start + offset] * region.gain * fade;
 }
 
+// Positions begin..end of a slot that the region still fills: regionSample's fade is 1 there and
+// multiplying by 1 is exact, so these are the region's samples scaled, in a loop that vectorises.
+void writeRegion (const SourceRegion& region, const float* channel, int begin, int end, float* out) noexcept
+{
+    const float* source = channel + region.start;
+    if (region.reversed)
+        for (int j = begin; j < end; ++j)
+            out[j] = source[region.length - 1 - j] * region.gain;
+    else
+        for (int j = begin; j < end; ++j)
+            out[j] = source[j] * region.gain;
+}
+
 struct Slot
 {
     int start;
@@ -233,15 +246,22 @@ void writeSlot (const Slot& slot, const SourceRegion& region, const SourceRegion
     {
         const int w = std::max (0, previousLength - slot.crossfade + j);
         const float theta = static_cast<float> (j + 1) / static_cast<float> (slot.crossfade + 1) * halfPi;
-        const float fadeOut = std::cos (theta) * std::cos (theta);
-        const float fadeIn = std::sin (theta) * std::sin (theta);
+        const float cosine = std::cos (theta);
+        const float sine = std::sin (theta);
+        const float fadeOut = cosine * cosine;
+        const float fadeIn = sine * sine;
         outL[slot.start + j] = regionSample (previousRegion, captureL, w, tailFadeLength) * fadeOut
                                + regionSample (region, captureL, j, tailFadeLength) * fadeIn;
         outR[slot.start + j] = regionSample (previousRegion, captureR, w, tailFadeLength) * fadeOut
                                + regionSample (region, captureR, j, tailFadeLength) * fadeIn;
     }
 
-    for (int j = std::max (0, slot.crossfade); j < slot.length; ++j)
+    const int afterCrossfade = std::max (0, slot.crossfade);
+    const int regionEnd = std::clamp (region.length, afterCrossfade, slot.length);
+    writeRegion (region, captureL, afterCrossfade, regionEnd, outL + slot.start);
+    writeRegion (region, captureR, afterCrossfade, regionEnd, outR + slot.start);
+
+    for (int j = regionEnd; j < slot.length; ++j)
     {
         outL[slot.start + j] = regionSample (region, captureL, j, tailFadeLength);
         outR[slot.start + j] = regionSample (region, captureR, j, tailFadeLength);

@@ -506,15 +506,12 @@ bool BrewlingerAudioProcessor::startRecycleRender()
         return false;
 
     RecycleJob job;
-    job.captured.setSize (2, n);
-    for (int channel = 0; channel < 2; ++channel)
-        job.captured.copyFrom (channel, 0, recorder.getCaptureBuffer(), channel, 0, n);
     job.sampleRate = getSampleRateInUse();
     job.request = brewer.getReseqRequest();
     job.sound = currentSound();
     job.file = createPreviewFile();
     job.capture = recorder.getCaptureGeneration();
-    return recycleRenderer.start (std::move (job));
+    return recycleRenderer.start (recorder.getCaptureBuffer(), n, std::move (job));
 }
 
 BrewlingerAudioProcessor::RenderProgress BrewlingerAudioProcessor::followRecycleRender()
@@ -544,11 +541,14 @@ bool BrewlingerAudioProcessor::publishRenderedBar (RecycleResult& result)
     if (! result.written)
         return false;
 
-    const int n = result.bar.getNumSamples();
+    // Only what lies past the new bar is cleared: the rest is overwritten.
+    const int n = result.bar->getNumSamples();
     auto& spare = recorder.getSpareSourceBar();
-    spare.clear();
     for (int channel = 0; channel < 2; ++channel)
-        spare.copyFrom (channel, 0, result.bar, channel, 0, n);
+    {
+        spare.copyFrom (channel, 0, *result.bar, channel, 0, n);
+        spare.clear (channel, n, spare.getNumSamples() - n);
+    }
     recorder.publishSpareSourceBar (n);
     brewer.setReseqRequest (result.request);
 
@@ -572,19 +572,19 @@ void BrewlingerAudioProcessor::normaliseLoop (juce::AudioBuffer<float>& buffer, 
 bool BrewlingerAudioProcessor::refreshPreviewFile()
 {
     const auto guard = lockState();
-    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (getPreviewFile());
+    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (getPreviewFile(), FileSync::leftToTheSystem);
 }
 
-bool BrewlingerAudioProcessor::writeRecycledWav (const juce::File& file)
+bool BrewlingerAudioProcessor::writeRecycledWav (const juce::File& file, FileSync sync)
 {
     const auto guard = lockState();
-    return brewlinger::writeRecycledWav (file, getSourceBar(), getCapturedLength(), currentSound(), sampleRate);
+    return brewlinger::writeRecycledWav (file, getSourceBar(), getCapturedLength(), currentSound(), sampleRate, sync);
 }
 
 bool BrewlingerAudioProcessor::exportRecycledWav (const juce::File& file)
 {
     const auto guard = lockState();
-    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (file);
+    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (file, FileSync::toDisk);
 }
 
 //==============================================================================

@@ -101,7 +101,7 @@ public:
     bool renderEffectedLoop (juce::AudioBuffer<float>& buffer);
     static void normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept;
     bool refreshPreviewFile();
-    bool writeRecycledWav (const juce::File& file);
+    bool writeRecycledWav (const juce::File& file, brewlinger::FileSync sync);
     bool exportRecycledWav (const juce::File& file);
     juce::File getPreviewFile() const;
 

@@ -15,7 +15,7 @@ namespace brewlinger
 namespace
 {
 constexpr int wavBitsPerSample = 24;
-constexpr int wavWriteBufferBytes = 32768;
+constexpr std::size_t unbuffered = 0;
 constexpr const char* previewFilePrefix = "Brewlinger-ReCycle";
 constexpr int maxPreviewNameAttempts = 100;
 constexpr const char* softwareTag = "Thornvale Audio Brewlinger ReCycle";
@@ -27,24 +27,49 @@ std::vector<WavInfoEntry> recycledWavInfo()
     return { { juce::WavAudioFormat::riffInfoSoftware, softwareTag } };
 }
 
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int numSamples, double sampleRate)
+// Unbuffered, so the one write hands every byte to the system and its result is the file's,
+// whether or not the disk is waited for after it.
+bool writeFile (const juce::File& file, const std::vector<char>& bytes, FileSync sync)
 {
-    juce::FileOutputStream stream (file, wavWriteBufferBytes);
+    juce::FileOutputStream stream (file, unbuffered);
     if (stream.failedToOpen() || stream.getStatus().failed())
         return false;
 
-    stream.setPosition (0);
-    stream.truncate();
+    // Cutting a leftover file back waits for the disk too: only when there is one.
+    if (stream.getPosition() > 0 && (! stream.setPosition (0) || stream.truncate().failed()))
+        return false;
 
+    if (! stream.write (bytes.data(), bytes.size()))
+        return false;
+    if (sync == FileSync::toDisk)
+        stream.flush();
+    return stream.getStatus().wasOk();
+}
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, int numSamples, double sampleRate,
+               FileSync sync, std::vector<char>& bytes)
+{
     const float* channels[] = { audio.getReadPointer (0), audio.getReadPointer (1) };
-    const bool written = writePcmWav (stream, channels, 2, numSamples, sampleRate, wavBitsPerSample, recycledWavInfo());
-    stream.flush();
-    return written && stream.getStatus().wasOk();
+    return encodePcmWav (bytes, channels, 2, numSamples, sampleRate, wavBitsPerSample, recycledWavInfo())
+           && writeFile (file, bytes, sync);
 }
 
 void levelBar (juce::AudioBuffer<float>& bar, int numSamples) noexcept
 {
     normaliseLoop (bar.getArrayOfWritePointers(), bar.getNumChannels(), juce::jmin (bar.getNumSamples(), numSamples));
+}
+
+// Sizes a kept buffer for this render without giving back a larger allocation: the next longer
+// bar then finds its pages already there.
+void sizeKeepingAllocation (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    buffer.setSize (2, numSamples, false, false, true);
+}
+
+void clearFrom (juce::AudioBuffer<float>& buffer, int start)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, start, juce::jmax (0, buffer.getNumSamples() - start));
 }
 } // namespace
 
@@ -55,7 +80,8 @@ void prepareRecycledBar (const juce::AudioBuffer<float>& captured, int n, double
     // The same floating-point mode as the audio callback, for the rebuild and the levelling too.
     juce::ScopedNoDenormals noDenormals;
 
-    bar.clear();
+    // The rebuild and the copy write every sample but of a bar too short to slice.
+    clearFrom (bar, request.mode && n < numSlices ? 0 : n);
     if (request.mode)
         rebuildBar (captured.getReadPointer (0), captured.getReadPointer (1), n, sampleRate, request.style,
                     request.seed, bar.getWritePointer (0), bar.getWritePointer (1));
@@ -73,8 +99,7 @@ bool renderEffectedBar (const juce::AudioBuffer<float>& bar, int n, const Engine
     if (n <= 0)
         return false;
 
-    if (out.getNumChannels() != 2 || out.getNumSamples() != n)
-        out.setSize (2, n);
+    sizeKeepingAllocation (out, n);
     for (int channel = 0; channel < 2; ++channel)
         out.copyFrom (channel, 0, bar, channel, 0, n);
 
@@ -86,18 +111,25 @@ bool renderEffectedBar (const juce::AudioBuffer<float>& bar, int n, const Engine
 }
 
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound,
-                       double sampleRate)
+                       double sampleRate, FileSync sync)
+{
+    RecycleBuffers buffers;
+    return writeRecycledWav (file, bar, n, sound, sampleRate, sync, buffers);
+}
+
+bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int n, const EngineParameters& sound,
+                       double sampleRate, FileSync sync, RecycleBuffers& buffers)
 {
     n = juce::jmin (n, bar.getNumSamples());
     if (n <= 0 || file == juce::File() || file.isDirectory())
         return false;
 
-    juce::AudioBuffer<float> rendered;
-    if (! renderEffectedBar (bar, n, sound, sampleRate, rendered))
+    if (! renderEffectedBar (bar, n, sound, sampleRate, buffers.effected))
         return false;
 
     juce::TemporaryFile temporary (file);
-    return writeWav (temporary.getFile(), rendered, n, sampleRate) && temporary.overwriteTargetFileWithTemporary();
+    return writeWav (temporary.getFile(), buffers.effected, n, sampleRate, sync, buffers.wavFile)
+           && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::File createPreviewFile()
@@ -119,17 +151,19 @@ juce::File createPreviewFile()
 }
 
 //==============================================================================
-RecycleResult renderRecycleJob (RecycleJob job)
+RecycleResult renderRecycleJob (const RecycleJob& job, RecycleBuffers& buffers)
 {
     RecycleResult result;
-    const int n = job.captured.getNumSamples();
-    result.bar.setSize (2, n);
+    const int n = buffers.captured.getNumSamples();
+    sizeKeepingAllocation (buffers.bar, n);
+    result.bar = &buffers.bar;
     result.request = job.request;
     result.file = job.file;
     result.capture = job.capture;
 
-    prepareRecycledBar (job.captured, n, job.sampleRate, result.request, result.bar);
-    result.written = writeRecycledWav (job.file, result.bar, n, job.sound, job.sampleRate);
+    prepareRecycledBar (buffers.captured, n, job.sampleRate, result.request, buffers.bar);
+    result.written = writeRecycledWav (job.file, buffers.bar, n, job.sound, job.sampleRate, FileSync::leftToTheSystem,
+                                       buffers);
     return result;
 }
 
@@ -138,7 +172,7 @@ RecycleRenderer::~RecycleRenderer()
     joinWorker();
 }
 
-bool RecycleRenderer::start (RecycleJob job)
+bool RecycleRenderer::start (const juce::AudioBuffer<float>& captured, int n, RecycleJob job)
 {
     {
         const std::lock_guard<std::mutex> guard (lock);
@@ -147,10 +181,14 @@ bool RecycleRenderer::start (RecycleJob job)
         running = true;
     }
 
-    // The previous worker has handed its result over and is ending or gone.
+    // The previous worker has handed its result over and is ending or gone: the buffers are ours.
     joinWorker();
-    worker = std::thread ([this, job = std::move (job)]() mutable {
-        auto rendered = renderRecycleJob (std::move (job));
+    sizeKeepingAllocation (buffers.captured, n);
+    for (int channel = 0; channel < 2; ++channel)
+        buffers.captured.copyFrom (channel, 0, captured, channel, 0, n);
+
+    worker = std::thread ([this, job = std::move (job)] {
+        auto rendered = renderRecycleJob (job, buffers);
         const std::lock_guard<std::mutex> guard (lock);
         result = std::move (rendered);
         running = false;

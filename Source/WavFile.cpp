@@ -1,6 +1,7 @@
 #include "WavFile.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace brewlinger
@@ -11,8 +12,6 @@ constexpr std::uint16_t pcmFormatTag = 1;
 constexpr std::uint32_t pcmFormatChunkSize = 16;
 constexpr std::uint32_t chunkHeaderSize = 8;
 constexpr std::uint32_t riffFormTypeSize = 4;
-// Samples are converted a block at a time, so the conversion buffer stays small.
-constexpr int framesPerBlock = 4096;
 
 bool isSupportedWidth (int bitsPerSample)
 {
@@ -91,35 +90,45 @@ std::int32_t toInt32 (float sample)
     return juce::roundToInt (std::numeric_limits<std::int32_t>::max() * value);
 }
 
-// Little-endian, the top `bytesPerSample` bytes of the 32-bit value.
-char* putSample (char* dest, std::int32_t value, int bytesPerSample)
+// Little-endian, the top BytesPerSample bytes of the 32-bit value.
+template <int BytesPerSample>
+char* putSample (char* dest, std::int32_t value)
 {
     const auto bits = (std::uint32_t) value;
-    for (int byte = 4 - bytesPerSample; byte < 4; ++byte)
+    for (int byte = 4 - BytesPerSample; byte < 4; ++byte)
         *dest++ = (char) (bits >> (8 * byte));
     return dest;
 }
 
-bool writeSamples (juce::OutputStream& out, const float* const* channels, int numChannels, int numSamples, int bitsPerSample)
+// The width is a template argument so that the byte loop unrolls: this is once per sample.
+template <int BytesPerSample>
+char* putFrames (char* dest, const float* const* channels, int numChannels, int numSamples)
 {
-    const int bytesPerSample = bitsPerSample / 8;
-    std::vector<char> block ((size_t) (framesPerBlock * numChannels * bytesPerSample));
-    for (int start = 0; start < numSamples; start += framesPerBlock)
-    {
-        const int count = juce::jmin (framesPerBlock, numSamples - start);
-        char* dest = block.data();
-        for (int i = start; i < start + count; ++i)
-            for (int channel = 0; channel < numChannels; ++channel)
-                dest = putSample (dest, toInt32 (channels[channel][i]), bytesPerSample);
-        if (! out.write (block.data(), (size_t) (dest - block.data())))
-            return false;
-    }
-    return true;
+    for (int i = 0; i < numSamples; ++i)
+        for (int channel = 0; channel < numChannels; ++channel)
+            dest = putSample<BytesPerSample> (dest, toInt32 (channels[channel][i]));
+    return dest;
+}
+
+char* putFrames (char* dest, const float* const* channels, int numChannels, int numSamples, int bitsPerSample)
+{
+    return bitsPerSample == 16 ? putFrames<2> (dest, channels, numChannels, numSamples)
+                               : putFrames<3> (dest, channels, numChannels, numSamples);
+}
+
+// Everything before the samples: the RIFF header, the format, the INFO entries and the data
+// chunk's header.
+bool writeHeader (juce::OutputStream& out, int numChannels, double sampleRate, int bitsPerSample,
+                  const std::vector<WavInfoEntry>& info, std::uint32_t riffSize, std::uint32_t dataSize)
+{
+    return writeChunkHeader (out, "RIFF", riffSize) && out.write ("WAVE", riffFormTypeSize)
+           && writeFormatChunk (out, numChannels, sampleRate, bitsPerSample) && writeInfoChunk (out, info)
+           && writeChunkHeader (out, "data", dataSize);
 }
 } // namespace
 
-bool writePcmWav (juce::OutputStream& out, const float* const* channels, int numChannels, int numSamples, double sampleRate,
-                  int bitsPerSample, const std::vector<WavInfoEntry>& info)
+bool encodePcmWav (std::vector<char>& bytes, const float* const* channels, int numChannels, int numSamples,
+                   double sampleRate, int bitsPerSample, const std::vector<WavInfoEntry>& info)
 {
     if (! isSupportedWidth (bitsPerSample) || numChannels <= 0 || numSamples < 0)
         return false;
@@ -130,10 +139,26 @@ bool writePcmWav (juce::OutputStream& out, const float* const* channels, int num
     if (riffSize > std::numeric_limits<std::uint32_t>::max())
         return false;
 
-    return writeChunkHeader (out, "RIFF", (std::uint32_t) riffSize) && out.write ("WAVE", riffFormTypeSize)
-           && writeFormatChunk (out, numChannels, sampleRate, bitsPerSample) && writeInfoChunk (out, info)
-           && writeChunkHeader (out, "data", (std::uint32_t) dataSize)
-           && writeSamples (out, channels, numChannels, numSamples, bitsPerSample) && writePadByte (out, dataSize);
+    juce::MemoryOutputStream header;
+    const bool headerWritten = writeHeader (header, numChannels, sampleRate, bitsPerSample, info, (std::uint32_t) riffSize,
+                                            (std::uint32_t) dataSize);
+    if (! headerWritten)
+        return false;
+
+    bytes.resize (header.getDataSize() + (std::size_t) padded (dataSize));
+    std::memcpy (bytes.data(), header.getData(), header.getDataSize());
+    char* end = putFrames (bytes.data() + header.getDataSize(), channels, numChannels, numSamples, bitsPerSample);
+    if (end != bytes.data() + bytes.size())
+        *end = 0; // an odd data chunk's pad byte
+    return true;
+}
+
+bool writePcmWav (juce::OutputStream& out, const float* const* channels, int numChannels, int numSamples, double sampleRate,
+                  int bitsPerSample, const std::vector<WavInfoEntry>& info)
+{
+    std::vector<char> bytes;
+    return encodePcmWav (bytes, channels, numChannels, numSamples, sampleRate, bitsPerSample, info)
+           && out.write (bytes.data(), bytes.size());
 }
 
 } // namespace brewlinger

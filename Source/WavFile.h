@@ -25,4 +25,9 @@ struct WavInfoEntry
 bool writePcmWav (juce::OutputStream& out, const float* const* channels, int numChannels, int numSamples, double sampleRate,
                   int bitsPerSample, const std::vector<WavInfoEntry>& info);
 
+// The same file built whole in `bytes`, resized to it: a caller writing file after file into the
+// same vector converts each sample once, allocates once and writes once.
+bool encodePcmWav (std::vector<char>& bytes, const float* const* channels, int numChannels, int numSamples,
+                   double sampleRate, int bitsPerSample, const std::vector<WavInfoEntry>& info);
+
 } // namespace brewlinger

@@ -2,11 +2,14 @@
 // loop: rebuild, levelling, the offline effect pass and the 24-bit WAV write, on the render's
 // worker thread. This is how long the preview waits after the capture. The editor's timer only
 // starts the worker and picks up its result; BM_RecycleRenderMessageThreadShare is the time
-// those two calls hold the window.
+// those two calls hold the window. The renderer keeps its buffers from render to render, so a
+// plug-in's first render also faults their pages in: first_render_ms is that one render alone.
 
 #include "BenchSupport.h"
 
 #include "processor/PreviewFixture.h"
+
+#include <chrono>
 
 namespace
 {
@@ -28,6 +31,7 @@ void renderLongestBar (benchmark::State& state, bool rebuild, Render render)
     const auto recordedBar = testing::toAudioBuffer (testing::makeRecordedDrumLoop (sampleRate, longestBarTempo, 1), length);
     auto& processor = fixture.processor;
     processor.setCurrentProgram (22);
+    double firstRenderMs = -1.0;
 
     for (auto _ : state)
     {
@@ -36,14 +40,18 @@ void renderLongestBar (benchmark::State& state, bool rebuild, Render render)
         processor.setReseqRequest ({ rebuild, 3, 0x1234u });
         state.ResumeTiming();
 
+        const auto start = std::chrono::steady_clock::now();
         if (! render (fixture, state))
             state.SkipWithError ("render failed");
+        if (firstRenderMs < 0.0)
+            firstRenderMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 
         state.PauseTiming();
         processor.getPreviewFile().deleteFile();
         state.ResumeTiming();
     }
     state.counters["bar_frames"] = (double) length;
+    state.counters["first_render_ms"] = firstRenderMs;
 }
 
 bool wholeRender (testing::CapturedDrumBar& fixture, benchmark::State&) { return fixture.renderPreview(); }

@@ -3,8 +3,21 @@
 #include "ProcessorTestSupport.h"
 #include "engine/EngineTestSupport.h"
 
+#include <cstring>
+
 namespace brewlinger::testing
 {
+
+// The same channels, lengths and samples, bit for bit.
+inline bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
 
 inline juce::AudioBuffer<float> toAudioBuffer (const StereoBuffer& stereo, int length)
 {

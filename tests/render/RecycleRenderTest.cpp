@@ -41,16 +41,6 @@ juce::File scratchFolder()
     folder.createDirectory();
     return folder;
 }
-
-bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int channel = 0; channel < 2; ++channel)
-        if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-            return false;
-    return true;
-}
 } // namespace
 
 TEST (NormaliseLoop, LevelsSquareSineAndDcAsDesigned)

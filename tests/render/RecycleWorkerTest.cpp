@@ -56,6 +56,40 @@ TEST (RecycleWorker, RendersInTheBackgroundAndRefusesASecondRequestUntilCollecte
     EXPECT_EQ (processor.getReseqRequest().seed, twin.processor.getReseqRequest().seed);
 }
 
+// The worker keeps its buffers from render to render: whatever rendered before, a bar's file is
+// the one a fresh plug-in writes.
+TEST (RecycleWorker, EachBarRendersAsInAFreshPlugInWhateverRenderedBefore)
+{
+    struct Case
+    {
+        int length;
+        ReseqRequest request;
+    };
+    LongBar fixture;
+    const int longest = fixture.bar.getNumSamples();
+    const Case cases[] = { { longest, { true, 3, 7 } }, { 1001, { true, 12, 0 } }, { 17, { false, 0, 0 } },
+                           { longest / 3, { false, 0, 0 } }, { longest, { true, 5, 99 } } };
+
+    auto& processor = fixture.processor;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.length);
+        processor.loadCapturedBar (fixture.bar, c.length);
+        processor.setReseqRequest (c.request);
+        ASSERT_TRUE (fixture.renderPreview());
+
+        CapturedDrumBar fresh (48000.0, 30.0, c.length);
+        fresh.processor.setReseqRequest (c.request);
+        ASSERT_TRUE (fresh.renderPreview());
+
+        juce::MemoryBlock reused, expected;
+        processor.getPreviewFile().loadFileAsData (reused);
+        fresh.processor.getPreviewFile().loadFileAsData (expected);
+        EXPECT_EQ (reused, expected);
+        EXPECT_TRUE (sameSamples (processor.getSourceBar(), fresh.processor.getSourceBar())) << "the bar it previews";
+    }
+}
+
 TEST (RecycleWorker, AResultForABarReplacedMeanwhileIsDropped)
 {
     LongBar fixture;
