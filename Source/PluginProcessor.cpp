@@ -511,7 +511,12 @@ bool BrewlingerAudioProcessor::startRecycleRender()
     job.sound = currentSound();
     job.file = createPreviewFile();
     job.capture = recorder.getCaptureGeneration();
-    return recycleRenderer.start (recorder.getCaptureBuffer(), n, std::move (job));
+    const auto reserved = job.file;
+    if (recycleRenderer.start (recorder.getCaptureBuffer(), n, std::move (job)))
+        return true;
+
+    reserved.deleteFile(); // the name was reserved for a render that will not run
+    return false;
 }
 
 BrewlingerAudioProcessor::RenderProgress BrewlingerAudioProcessor::followRecycleRender()

@@ -39,6 +39,15 @@ TEST (RecycleWorker, RendersInTheBackgroundAndRefusesASecondRequestUntilCollecte
 
     processor.waitForRecycleRender (10000);
     EXPECT_FALSE (processor.startRecycleRender()) << "a second render while a result waits";
+
+    // A refused request leaves no reserved preview file behind. (Other tests may render at the
+    // same moment, so the count is only asked not to grow by one per refusal.)
+    const auto previews = [] { return juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                          .getNumberOfChildFiles (juce::File::findFiles, "Brewlinger-ReCycle*.wav"); };
+    const int before = previews();
+    for (int i = 0; i < 20; ++i)
+        processor.startRecycleRender();
+    EXPECT_LT (previews() - before, 20);
     ASSERT_EQ (processor.followRecycleRender(), Progress::previewing);
     fixture.keep (processor.getPreviewFile());
     EXPECT_EQ (processor.getCaptureState(), CaptureState::Previewing);
