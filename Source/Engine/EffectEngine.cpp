@@ -46,8 +46,20 @@ bool isOddStep (int stepIndex) noexcept { return (stepIndex & 1) != 0; }
 #else
  #define BREWLINGER_PER_SAMPLE inline
 #endif
+// The passes over a chunk are inlined into both compilations of it below.
+#define BREWLINGER_CHUNK_PASS BREWLINGER_PER_SAMPLE
 
-EffectEngine::EffectEngine() : runs (&math::fastestRunFunctions())
+#if defined(__GNUC__) && ! defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+ #define BREWLINGER_WIDE_CHUNKS 1
+#else
+ #define BREWLINGER_WIDE_CHUNKS 0
+#endif
+
+EffectEngine::EffectEngine (Instructions instructions)
+    : runs (instructions == Instructions::fastest ? &math::fastestRunFunctions() : &math::portableRunFunctions()),
+      processChunkWith (instructions == Instructions::fastest && math::wideRunFunctions() != nullptr
+                            ? &EffectEngine::processChunkWide
+                            : &EffectEngine::processChunkPortable)
 {
     detector.prepare (sampleRate);
     deriveCoefficients();
@@ -371,7 +383,7 @@ float EffectEngine::getEchoFeedback() const noexcept
 // no filter hit comes (the level then only decays). Both are running chains, advanced in one
 // loop so that they overlap; their sines and exponentials then go four at a time. A filter hit
 // hands the rest of the chunk back to filterCoefficient().
-void EffectEngine::prepareChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept
+BREWLINGER_CHUNK_PASS void EffectEngine::prepareChunk (ChunkScratch& scratch, std::size_t numFrames) noexcept
 {
     const float increment = coefficients.modulationIncrement;
     const float decay = coefficients.decay.filter;
@@ -457,7 +469,7 @@ BREWLINGER_PER_SAMPLE float EffectEngine::advanceSwingBlend() noexcept
 // A delay of at least the chunk reads only frames written before it: the taps are read in one
 // stretch and the chunk written after them. A shorter delay reads this chunk's own frames, so
 // it goes frame by frame.
-void EffectEngine::applySwingDelay (float* left, float* right, const ChunkScratch& scratch, int numFrames) noexcept
+BREWLINGER_CHUNK_PASS void EffectEngine::applySwingDelay (float* left, float* right, const ChunkScratch& scratch, int numFrames) noexcept
 {
     if (swingLines.empty())
         return;
@@ -572,7 +584,7 @@ BREWLINGER_PER_SAMPLE void EffectEngine::processUpToSoftClip (float& left, float
 // state carries from frame to frame; the combs' inputs; the soft clip, which carries nothing, so
 // the processor works on several frames at once; and the swing delay. Each frame still takes
 // exactly the operations of one processSample.
-void EffectEngine::processChunk (float* left, float* right, int numFrames) noexcept
+BREWLINGER_CHUNK_PASS void EffectEngine::processChunk (float* left, float* right, int numFrames) noexcept
 {
     ChunkScratch scratch;
     const auto count = static_cast<std::size_t> (numFrames);
@@ -599,15 +611,34 @@ void EffectEngine::processChunk (float* left, float* right, int numFrames) noexc
     applySwingDelay (left, right, scratch, numFrames);
 }
 
+// The chunk's passes compiled twice: for any processor, and with AVX2, whose three-operand
+// instructions and wider registers carry the same operations in fewer instructions.
+void EffectEngine::processChunkPortable (float* left, float* right, int numFrames) noexcept
+{
+    processChunk (left, right, numFrames);
+}
+
+#if BREWLINGER_WIDE_CHUNKS
+[[gnu::target ("avx2")]] void EffectEngine::processChunkWide (float* left, float* right, int numFrames) noexcept
+{
+    processChunk (left, right, numFrames);
+}
+#else
+void EffectEngine::processChunkWide (float* left, float* right, int numFrames) noexcept
+{
+    processChunk (left, right, numFrames);
+}
+#endif
+
 void EffectEngine::processSample (float& left, float& right)
 {
-    processChunk (&left, &right, 1);
+    (this->*processChunkWith) (&left, &right, 1);
 }
 
 void EffectEngine::process (float* left, float* right, int numSamples) noexcept
 {
     for (int start = 0; start < numSamples; start += longestChunk)
-        processChunk (left + start, right + start, std::min (longestChunk, numSamples - start));
+        (this->*processChunkWith) (left + start, right + start, std::min (longestChunk, numSamples - start));
 }
 
 std::size_t EffectEngine::getCombLength (bool rightBankWanted, std::size_t comb) const noexcept

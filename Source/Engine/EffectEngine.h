@@ -54,7 +54,15 @@ struct StutterVoice
 class EffectEngine
 {
 public:
-    EffectEngine();
+    // Which of the processor's instructions the engine may use: the fastest it has (AVX2 where
+    // present), or those of every x86-64 (or other) processor. Both give the same bits.
+    enum class Instructions
+    {
+        fastest,
+        portable
+    };
+
+    explicit EffectEngine (Instructions instructions = Instructions::fastest);
 
     void prepare (double sampleRate);
     void reset();
@@ -174,6 +182,8 @@ private:
     void decayLevels() noexcept;
     void processUpToSoftClip (float& left, float& right, ChunkScratch& scratch, int frame) noexcept;
     void processChunk (float* left, float* right, int numFrames) noexcept;
+    void processChunkPortable (float* left, float* right, int numFrames) noexcept;
+    void processChunkWide (float* left, float* right, int numFrames) noexcept;
 
     EngineParameters parameters;
     Coefficients coefficients;
@@ -216,7 +226,8 @@ private:
     XorShiftRandom random;
     CombBank leftBank, rightBank;
     bool filterPredicted = false; // filterSmoothing holds this chunk's coefficients
-    const math::RunFunctions* runs; // the processor's fastest way with runs of sines and exponentials
+    const math::RunFunctions* runs; // sines, exponentials and soft clips four at a time
+    void (EffectEngine::*processChunkWith) (float*, float*, int) noexcept;
     int longestChunk = chunkFrames; // no longer than the shortest comb line
 };
 

@@ -1,6 +1,7 @@
 // The engine caches per-block coefficients, skips the filter exponential while the filter
 // opening stands still, caches the crush shaping and the echo delay, wraps indices without
-// division, and runs a block's frames in passes.
+// division, runs a block's frames in passes, and takes wider instructions where the processor
+// has them.
 // None of that may change a single output bit: compare against the plain formulas.
 
 #include "EngineTestSupport.h"
@@ -41,6 +42,7 @@ struct IdentityCase
     std::size_t blockSize;
     bool wander; // fresh random parameters every block instead of the three recipes in turn
     bool wholeBlocks = true; // as the processor hands them over, or sample by sample
+    EffectEngine::Instructions instructions = EffectEngine::Instructions::fastest;
 };
 
 class OptimisationIdentity : public ::testing::TestWithParam<IdentityCase> {};
@@ -51,7 +53,7 @@ TEST_P (OptimisationIdentity, EveryOutputBitMatchesThePlainFormulas)
     const auto input = makeDrumBars (c.sampleRate, 124.0, 6);
     const EngineParameters recipes[] = { finalPour(), dubChamber(), EngineParameters {} };
 
-    EffectEngine engine;
+    EffectEngine engine (c.instructions);
     ReferenceEffectEngine reference;
     engine.prepare (c.sampleRate);
     reference.prepare (c.sampleRate);
@@ -104,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P (
                        IdentityCase { "recipes48kSampleBySample", 48000.0, 512, false, false },
                        IdentityCase { "recipes44k1", 44100.0, 333, false },
                        IdentityCase { "wandering48k", 48000.0, 512, true },
+                       IdentityCase { "wandering48kAnyProcessor", 48000.0, 512, true, true, EffectEngine::Instructions::portable },
                        IdentityCase { "wandering96k", 96000.0, 1024, true },
                        IdentityCase { "wanderingBelowMinimumRate", 4000.0, 64, true }),
     [] (const auto& info) { return std::string (info.param.name); });
