@@ -138,6 +138,7 @@ const RunFunctions& portableRunFunctions() noexcept { return portable; }
 const RunFunctions* wideRunFunctions() noexcept
 {
 #if BREWLINGER_WIDE_RUNS
+    __builtin_cpu_init(); // an engine built while statics are constructed may come before libgcc's own call
     return __builtin_cpu_supports ("avx2") ? &wide : nullptr;
 #else
     return nullptr;
