@@ -98,7 +98,8 @@ inline std::uint64_t powerOfTwoIn32ndsBits (std::int64_t k) noexcept
 // 2^(k >> 5) x 2^((k & 31) / 32). The power of two only adds (k >> 5) to the exponent field
 // of the table entry, which is the exact product: the scale never leaves the normal range for
 // the arguments these functions let through.
-inline std::uint64_t exponentFieldOfStep (std::uint64_t k) noexcept
+template <typename Bits> // std::uint64_t, or a vector of them
+inline Bits exponentFieldOfStep (Bits k) noexcept
 {
     return (k & ~std::uint64_t { 31 }) << 47;
 }
@@ -137,7 +138,7 @@ inline typename LanesOf<Ints>::Real scaleForStep (Ints k) noexcept
     Bits bits;
     for (std::size_t lane = 0; lane < sizeof (Ints) / sizeof (std::int64_t); ++lane)
         bits[lane] = powerOfTwoIn32ndsBits (k[lane]);
-    bits += (__builtin_convertvector (k, Bits) & ~std::uint64_t { 31 }) << 47;
+    bits += exponentFieldOfStep (__builtin_convertvector (k, Bits));
 
     typename LanesOf<Ints>::Real value;
     std::memcpy (&value, &bits, sizeof value);
