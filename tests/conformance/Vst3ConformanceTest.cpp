@@ -481,6 +481,7 @@ TEST_F (Vst3Host, GarbageStateNeverCrashesOrCorrupts)
 {
     prepare (48000.0, 512);
     plugin->setCurrentProgram (9);
+    settle(); // the recipe reaches the host's parameters asynchronously
     const auto before = parameterValues();
     const auto good = state();
     juce::Random random (0xBAD);
