@@ -43,6 +43,7 @@ void LoopRecorder::prepare (double newSampleRate)
     capturedLength.store (0, std::memory_order_release);
     lastStep = -1;
     previewIndex = -1;
+    barLinesBeforePreview = 0;
     restartPreviewRequested.store (false, std::memory_order_relaxed);
     forgetLastStepRequested.store (false, std::memory_order_relaxed);
 }
@@ -64,7 +65,10 @@ LoopRecorder::BlockScope::~BlockScope()
 void LoopRecorder::consumeRequests() noexcept
 {
     if (restartPreviewRequested.exchange (false, std::memory_order_acq_rel))
+    {
         previewIndex = -1;
+        barLinesBeforePreview = 0; // the capture that counted them was stopped or replaced
+    }
     if (forgetLastStepRequested.exchange (false, std::memory_order_acq_rel))
         lastStep = -1;
 }
@@ -90,13 +94,15 @@ int LoopRecorder::findBarLine (double ppq, double bpm, double sampleRate, int nu
 // While previewing, the prepared bar replaces the input, looping from the bar start.
 void LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept
 {
+    const bool barStarts = index == blockBarLine && passBarLine();
+
     if (state != CaptureState::Previewing || ! isPlaying)
     {
         previewIndex = -1;
         return;
     }
 
-    if (index == blockBarLine)
+    if (barStarts)
         previewIndex = 0;
 
     if (previewIndex < 0 || blockPreviewLength <= 0)
@@ -108,6 +114,15 @@ void LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, int i
     previewIndex = (previewIndex + 1) % blockPreviewLength;
 }
 
+// Counts a bar line towards the preview's first one; true when a preview may start on it.
+bool LoopRecorder::passBarLine() noexcept
+{
+    if (barLinesBeforePreview == 0)
+        return true;
+    --barLinesBeforePreview;
+    return barLinesBeforePreview == 0;
+}
+
 void LoopRecorder::followStep (CaptureState state, bool isPlaying, int index, int step, float inL, float inR) noexcept
 {
     const bool turnsToStepOne = step == 0 && lastStep != 0;
@@ -116,7 +131,8 @@ void LoopRecorder::followStep (CaptureState state, bool isPlaying, int index, in
     if (! followsSongPosition())
     {
         // Without a song position the preview starts with the sample after the turn to step 1.
-        if (state == CaptureState::Previewing && isPlaying && turnsToStepOne && previewIndex < 0)
+        const bool mayStart = turnsToStepOne && passBarLine();
+        if (state == CaptureState::Previewing && isPlaying && mayStart && previewIndex < 0)
             previewIndex = 0;
         captureSample (turnsToStepOne, inL, inR);
         return;
@@ -136,7 +152,10 @@ void LoopRecorder::captureSample (bool barStarts, float inL, float inR) noexcept
         if (captureState.load (std::memory_order_acquire) == waiting)
         {
             capturedLength.store (0, std::memory_order_release);
-            captureState.compare_exchange_strong (waiting, (int) CaptureState::Capturing, std::memory_order_acq_rel);
+            if (blockTempo > 0.0f)
+                captureTarget.store (barLength (blockTempo), std::memory_order_release);
+            if (captureState.compare_exchange_strong (waiting, (int) CaptureState::Capturing, std::memory_order_acq_rel))
+                barLinesBeforePreview = barLinesFromCaptureToPreview;
         }
     }
 

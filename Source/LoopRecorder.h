@@ -26,7 +26,10 @@ namespace brewlinger
 // and the preview file that goes with the prepared bar.
 //
 // A bar starts where the host's song position crosses a multiple of four beats, when the host
-// gives one; otherwise at the engine's turn to step 1. The swung step clock reaches step 1 early
+// gives one; otherwise at the engine's turn to step 1. A bar prepared from a capture starts
+// playing on the second bar line after the capture began (the first after the one that ended
+// it), however soon its render finished: live and in an offline export alike; a bar rendered
+// again later starts on the first bar line after it is ready. The swung step clock reaches step 1 early
 // by an amount that depends on where blocks fall, so only the song position lets the capture and
 // its replay start on the same sample.
 //
@@ -66,6 +69,10 @@ public:
     // With a song position, this block's bar line: the index of the sample on which a bar
     // starts, or -1 when none starts in this block. Without one (-2), bars follow the step clock.
     void followBarLine (int barLineSample) noexcept { blockBarLine = barLineSample; }
+
+    // The tempo this block plays at: a capture that starts in it takes one bar at this tempo, so
+    // a capture armed before the host first reported its tempo still takes the right length.
+    void followTempo (float tempo) noexcept { blockTempo = tempo; }
     static constexpr int noSongPosition = -2;
 
     // Where in a block of numSamples, starting at song position ppq (in beats) and advancing at
@@ -84,6 +91,10 @@ public:
     {
         return state == CaptureState::WaitingForStep1 || state == CaptureState::Capturing || state == CaptureState::Previewing;
     }
+
+    // Whether this block needs the hooks: as above, and while the bar lines up to a fresh
+    // preview's first are still being counted.
+    bool blockNeedsSampleHooks() const noexcept { return needsSampleHooks (sampleState()) || barLinesBeforePreview > 0; }
 
     // What the hooks would have left behind over a block of at least one sample that did not
     // need them, whose last sample the engine played as `lastStepPlayed`.
@@ -177,6 +188,7 @@ private:
     void consumeRequests() noexcept;
     void takePreviewSnapshot() noexcept;
     void captureSample (bool barStarts, float inL, float inR) noexcept;
+    bool passBarLine() noexcept;
     bool followsSongPosition() const noexcept { return blockBarLine != noSongPosition; }
 
     juce::AudioBuffer<float> captureBuffer;
@@ -197,6 +209,10 @@ private:
     int previewIndex = -1;
     int lastStep = -1;
     int blockBarLine = noSongPosition;
+    float blockTempo = 0.0f;
+    // Bar lines still to pass before a freshly captured bar's preview may start.
+    int barLinesBeforePreview = 0;
+    static constexpr int barLinesFromCaptureToPreview = 2;
 
     std::atomic<bool> restartPreviewRequested { false };
     std::atomic<bool> forgetLastStepRequested { false };

@@ -188,11 +188,13 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
         aspectConstrainer->setFixedAspectRatio (4.0 / 3.0);
     setSize (defaultWidth, defaultHeight);
 
+    processor.getSession().addChangeListener (this);
     startTimer (timerPeriodMs);
 }
 
 BrewlingerAudioProcessorEditor::~BrewlingerAudioProcessorEditor()
 {
+    processor.getSession().removeChangeListener (this);
     setLookAndFeel (nullptr);
 
     // An open XY LIVE box belongs to JUCE's modal manager and is deleted only later, maybe after

@@ -15,7 +15,8 @@
 // The plug-in window: the interface picture with the live controls on top. The
 // picture's own buttons are made clickable by near-invisible hit areas placed over them.
 class BrewlingerAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                       private juce::Timer
+                                       private juce::Timer,
+                                       private juce::ChangeListener
 {
 public:
     explicit BrewlingerAudioProcessorEditor (BrewlingerAudioProcessor&);
@@ -31,6 +32,10 @@ public:
     static constexpr int defaultWidth = 1000;
     static constexpr int defaultHeight = 750;
     static constexpr int timerPeriodMs = 33;
+    // A command's message stays at least this long before the capture state's text returns;
+    // an error longer, as it asks the user to do something.
+    static constexpr int messageHoldTicks = 2000 / timerPeriodMs + 1;
+    static constexpr int errorHoldTicks = 4000 / timerPeriodMs + 1;
 
     // Opacity of the hit areas over the picture's own buttons: 0.01 × 255 rounds to 3.
     static constexpr float hitAreaAlpha = 0.01f;
@@ -203,6 +208,7 @@ private:
     friend struct EditorTestAccess;
 
     void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void setUpKnob (int knobIndex);
 
     // The timer's share of one tick (StatusTimer.cpp).
@@ -212,8 +218,8 @@ private:
     void followStepParameters();
     void followCaptureState();
     void showCaptureInProgress (const char* message);
-    void renderCapturedBar();
-    void collectRenderedBar();
+    void showStateText (const char* message);
+    void countDownMessageHold();
     void repaintClipped (juce::Rectangle<int> area);
     void followTubeReadiness();
 
@@ -235,9 +241,12 @@ private:
     void recipeChosen();
     void openXyLive();
     void flashButton (int index);
+    // A command's message, held on the line for a while; an error is held longer.
     void showStatus (const juce::String& message);
+    void showError (const juce::String& message);
     void showSelectorText (const char* text);
     bool patternCommandRan (bool ran, const brewlinger::EditorTexts::PatternCommandTexts&);
+    juce::String refusalText (const brewlinger::EditorTexts::PatternCommandTexts&) const;
     void reportPatternCommand (const brewlinger::EditorTexts::PatternCommandTexts&);
     void reportRecipe (int index);
     bool isPreviewing() const;
@@ -251,6 +260,7 @@ private:
     void exportChosen (juce::File result);
     void savePresetChosen (juce::File result);
     void loadPresetChosen (const juce::File& result);
+    void showFileResult (const juce::Result& result, const char* done, const char* failed);
 
     // Flash counters, by button.
     enum FlashIndex
@@ -296,7 +306,8 @@ private:
     bool faceIsDrawn = true; // false paints the plain fallback face instead
 
     bool exportChooserOpen = false;
-    bool renderAttempted = false;
+    // Ticks left before the capture state's text may replace a command's message.
+    int messageHoldLeft = 0;
     int shakeFrame = -1;
     // The face shows the tube full only while a WAV waits to be dragged or saved.
     bool tubeLooksReady = false;

@@ -2,8 +2,6 @@
 
 #include "FactoryRecipes.h"
 #include "LoopLevelling.h"
-#include "PresetFiles.h"
-#include "RecycleRenderer.h"
 
 using namespace brewlinger;
 
@@ -11,8 +9,6 @@ namespace
 {
 constexpr const char* stateTreeType = "BREWLINGER_STATE";
 constexpr float outputLimit = 0.98f;
-// Far beyond the longest render (8 s bar, a few tens of milliseconds).
-constexpr int renderTimeoutMs = 10000;
 
 // A misbehaving plug-in upstream can send NaN or infinity; heard as silence it cannot poison
 // the delay lines, the filters, the capture or the level matcher.
@@ -76,13 +72,7 @@ BrewlingerAudioProcessor::BrewlingerAudioProcessor()
 {
 }
 
-// A render nobody will collect leaves no file behind.
-BrewlingerAudioProcessor::~BrewlingerAudioProcessor()
-{
-    recycleRenderer.waitUntilFinished (renderTimeoutMs);
-    if (auto result = recycleRenderer.takeResult())
-        result->file.deleteFile();
-}
+BrewlingerAudioProcessor::~BrewlingerAudioProcessor() = default;
 
 bool BrewlingerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -93,13 +83,11 @@ bool BrewlingerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 //==============================================================================
 void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
-    const auto guard = lockState();
     engine.prepare (newSampleRate);
     sampleRate = newSampleRate;
-    recorder.prepare (newSampleRate);
+    session.prepare (newSampleRate);
     wasPlaying = false;
     hostPosition.reset();
-    brewer.keepAsPrevious ({});
     // A sound loaded before the host prepares still gets its fast level match: hosts restore a
     // program or state before or after activating, and either order must sound the same.
     levelMatcher.reset();
@@ -143,6 +131,12 @@ void BrewlingerAudioProcessor::followSongPosition (const juce::Optional<juce::Au
 
 void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processLiveBlock (buffer);
+    renderCaptureInPlaceWhenNonRealtime();
+}
+
+void BrewlingerAudioProcessor::processLiveBlock (juce::AudioBuffer<float>& buffer) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
     const LoopRecorder::BlockScope recorderBlock (recorder);
 
@@ -155,6 +149,7 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const auto position = hostPosition.positionForBlock (getPlayHead(), buffer.getNumSamples(), sampleRate);
     const auto snapshot = readParameters (position);
     tempo.store (snapshot.tempo, std::memory_order_relaxed);
+    recorder.followTempo (snapshot.tempo);
 
     followTransport (snapshot.playing);
     engine.setParameters (snapshot);
@@ -171,13 +166,23 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     currentStep.store (engine.getReportedStep(), std::memory_order_relaxed);
 }
 
+// Nobody listens live to a non-realtime run, so a bar whose capture has just ended is rendered
+// here and then, not whenever a worker happens to finish: an offline export then sounds the
+// same every time. In real time the session's scheduler renders it on the message thread. It
+// runs after the block has left the loop recorder's hand-over, which publishing the bar waits for.
+void BrewlingerAudioProcessor::renderCaptureInPlaceWhenNonRealtime()
+{
+    if (isNonRealtime() && recorder.getState() == CaptureState::Captured)
+        session.renderInPlace();
+}
+
 void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept
 {
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
     const int numSamples = buffer.getNumSamples();
 
-    if (numSamples > 0 && ! LoopRecorder::needsSampleHooks (recorder.sampleState()))
+    if (numSamples > 0 && ! recorder.blockNeedsSampleHooks())
     {
         silenceNonFinite (left, numSamples);
         silenceNonFinite (right, numSamples);
@@ -231,365 +236,35 @@ const juce::String BrewlingerAudioProcessor::getProgramName (int index)
 
 void BrewlingerAudioProcessor::setCurrentProgram (int index)
 {
-    // Only the VST3 wrapper needs the change on its message thread; elsewhere (the LV2 bundle's
-    // preset writer, the command-line tool) the caller expects the recipe brewed on return.
+    // Only the VST3 wrapper needs the change on its message thread: only there does it give the
+    // recipe's new values to the host (and to what the host reads back). Elsewhere (the LV2
+    // bundle's preset writer, the command-line tool) the caller expects the recipe brewed on return.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-    if (wrapperType == wrapperType_VST3 && messages != nullptr && ! messages->isThisTheMessageThread())
-        hostProgramChange.request (index);
-    else
-        applyFactoryRecipe (index);
+    const bool elsewhere = wrapperType == wrapperType_VST3 && messages != nullptr && ! messages->isThisTheMessageThread();
+    session.requestProgram (index, elsewhere);
 }
 
-void BrewlingerAudioProcessor::HostProgramChange::request (int index)
+void BrewlingerAudioProcessor::tellHostProgramChanged()
 {
-    if (! isValidRecipeIndex (index))
-        return;
-    pending.store (index, std::memory_order_release);
-    triggerAsyncUpdate(); // the timer starts on the message thread
-}
-
-void BrewlingerAudioProcessor::HostProgramChange::cancel()
-{
-    pending.store (-1, std::memory_order_release);
-    cancelPendingUpdate();
-    stopTimer();
-}
-
-void BrewlingerAudioProcessor::HostProgramChange::timerCallback()
-{
-    stopTimer();
-    // Taken under the state lock, so a state restored meanwhile (which cancels under the same
-    // lock) is never brewed over by the request it replaced.
-    const auto guard = processor.lockState();
-    const auto index = pending.exchange (-1, std::memory_order_acq_rel);
-    if (index >= 0)
-        processor.applyFactoryRecipe (index);
+    updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 //==============================================================================
 void BrewlingerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeStateBlob (parameters, getCurrentProgram(), destData);
+    session.writeHostState (destData);
 }
 
 void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto guard = lockState();
-    if (auto xml = readStateBlob (data, sizeInBytes))
-    {
-        const auto program = takeStoredProgram (*xml);
-        if (restoreState (*xml))
-        {
-            hostProgramChange.cancel();
-            brewer.restoreProgram (program);
-        }
-    }
-}
-
-bool BrewlingerAudioProcessor::savePresetFile (const juce::File& file)
-{
-    return writePresetFile (parameters, file);
-}
-
-bool BrewlingerAudioProcessor::loadPresetFile (const juce::File& file)
-{
-    const auto guard = lockState();
-    auto xml = readPresetFile (file);
-    return xml != nullptr && restoreState (*xml);
-}
-
-bool BrewlingerAudioProcessor::restoreState (juce::XmlElement& xml)
-{
-    if (! brewlinger::restoreState (parameters, xml))
-        return false;
-
-    brewer.forgetMemory();
-    announceNewSound();
-    return true;
-}
-
-void BrewlingerAudioProcessor::announceNewSound() noexcept
-{
-    requestEngineReset();
-    requestFastLevelMatch();
+    session.restoreHostState (data, sizeInBytes);
 }
 
 //==============================================================================
-void BrewlingerAudioProcessor::applyFactoryRecipe (int index)
-{
-    const auto guard = lockState();
-    if (! isValidRecipeIndex (index))
-        return;
-
-    if (index != getCurrentProgram())
-        storePreviousVariation();
-
-    brewer.applyRecipe (index);
-    announceNewSound();
-
-    // Hosts swallow the parameter notifications made inside their own program change; this
-    // tells them to read every value again.
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
-
-    if (isReseqRecipe (index))
-        armReseqRecipe (index - firstReseqRecipe);
-}
-
-void BrewlingerAudioProcessor::armReseqRecipe (int reseqRecipe)
-{
-    const auto guard = lockState();
-    brewer.requestRebuildForRecipe (reseqRecipe);
-    recorder.restartPreview();
-
-    // While previewing, the bar already captured is rebuilt instead of waiting for a new one.
-    if (getCaptureState() == CaptureState::Previewing && getCapturedLength() >= minimumRenderLength)
-        requestRenderOfCapturedBar();
-    else
-        recorder.armFromNextSample (recorder.barLength (getTempo()));
-}
-
-// Asks the editor's timer to render the bar already captured again, with the current request.
-void BrewlingerAudioProcessor::requestRenderOfCapturedBar()
-{
-    requestEngineReset();
-    recorder.recaptureForRender();
-}
-
-void BrewlingerAudioProcessor::rollMusicalPattern()
-{
-    const auto guard = lockState();
-    storePreviousVariation();
-    brewer.roll();
-    requestEngineReset();
-}
-
-bool BrewlingerAudioProcessor::flipPattern()
-{
-    return editPattern (&PatternBrewer::flip);
-}
-
-bool BrewlingerAudioProcessor::shufflePattern()
-{
-    return editPattern (&PatternBrewer::shuffle);
-}
-
-bool BrewlingerAudioProcessor::editPattern (void (PatternBrewer::*edit)())
-{
-    const auto guard = lockState();
-    if (! recorder.isPrepared())
-        return false;
-
-    storePreviousVariation();
-    (brewer.*edit)();
-    requestEngineReset();
-    return refreshAfterPatternEdit();
-}
-
-bool BrewlingerAudioProcessor::refreshAfterPatternEdit()
-{
-    const auto guard = lockState();
-    brewer.requestPlainCopy();
-
-    const auto state = getCaptureState();
-    if (state == CaptureState::Previewing)
-        refreshPreviewFile();
-    else if (state == CaptureState::Captured && recorder.hasCompleteCapture())
-        requestRenderOfCapturedBar();
-    else
-        armCapture();
-
-    return true;
-}
-
-// PREVIOUS swaps the current sound, and while previewing its bar, with the stored variation.
-bool BrewlingerAudioProcessor::restorePreviousVariation()
-{
-    const auto guard = lockState();
-    const auto state = getCaptureState();
-    if (! brewer.hasPrevious() || (state != CaptureState::Idle && state != CaptureState::Previewing))
-        return false;
-
-    const auto stored = brewer.getPreviousVariation();
-    auto replaced = brewer.exchangeWithPrevious();
-    if (state == CaptureState::Previewing)
-    {
-        replaced.audioLength = recorder.exchangeWithPreviousBar (stored.hasAudio, stored.audioLength);
-        replaced.hasAudio = replaced.audioLength > 0;
-    }
-    brewer.keepAsPrevious (replaced);
-    requestEngineReset();
-
-    if (state != CaptureState::Previewing)
-        return refreshAfterPatternEdit();
-
-    refreshPreviewFile();
-    return true;
-}
-
-bool BrewlingerAudioProcessor::recyclePattern()
-{
-    const auto guard = lockState();
-    if (! recorder.isPrepared())
-        return false;
-
-    storePreviousVariation();
-    const auto state = getCaptureState();
-    brewer.requestRecycle (state == CaptureState::Previewing);
-
-    if (state == CaptureState::Previewing || (state == CaptureState::Captured && recorder.hasCompleteCapture()))
-        requestRenderOfCapturedBar();
-    else
-        armCapture();
-
-    return true;
-}
-
-//==============================================================================
-EngineParameters BrewlingerAudioProcessor::currentSound() const noexcept
-{
-    auto sound = parameterStore.readSnapshot();
-    sound.tempo = getTempo();
-    sound.playing = true;
-    return sound;
-}
-
-void BrewlingerAudioProcessor::storePreviousVariation()
-{
-    const auto guard = lockState();
-    brewer.rememberSound (recorder.keepPlayingBarAsPrevious());
-}
-
-void BrewlingerAudioProcessor::armCapture()
-{
-    const auto guard = lockState();
-    recorder.arm (recorder.barLength (getTempo()));
-    requestEngineReset();
-}
-
-bool BrewlingerAudioProcessor::loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples)
-{
-    const auto guard = lockState();
-    return recorder.loadBar (bar, numSamples);
-}
-
-juce::File BrewlingerAudioProcessor::getPreviewFile() const
-{
-    const auto guard = lockState();
-    return recorder.getPreviewFile();
-}
-
-void BrewlingerAudioProcessor::setReseqRequest (const ReseqRequest& request)
-{
-    const auto guard = lockState();
-    brewer.setReseqRequest (request);
-}
-
-bool BrewlingerAudioProcessor::renderRecycledLoop()
-{
-    const auto guard = lockState();
-    if (getCaptureState() == CaptureState::Previewing)
-        return getPreviewFile() != juce::File() && getPreviewFile().existsAsFile();
-
-    if (! startRecycleRender())
-        return false;
-    waitForRecycleRender (renderTimeoutMs);
-    return followRecycleRender() == RenderProgress::previewing;
-}
-
-// The job takes copies of the captured bar and the sound, so neither the audio thread nor a
-// later operation can change what the worker reads.
-bool BrewlingerAudioProcessor::startRecycleRender()
-{
-    const auto guard = lockState();
-    const int n = recorder.getReadableLength();
-    if (getCaptureState() != CaptureState::Captured || n < minimumRenderLength || recycleRenderer.isBusy())
-        return false;
-
-    RecycleJob job;
-    job.sampleRate = getSampleRateInUse();
-    job.request = brewer.getReseqRequest();
-    job.sound = currentSound();
-    job.file = createPreviewFile();
-    job.capture = recorder.getCaptureGeneration();
-    const auto reserved = job.file;
-    if (recycleRenderer.start (recorder.getCaptureBuffer(), n, std::move (job)))
-        return true;
-
-    reserved.deleteFile(); // the name was reserved for a render that will not run
-    return false;
-}
-
-BrewlingerAudioProcessor::RenderProgress BrewlingerAudioProcessor::followRecycleRender()
-{
-    const auto guard = lockState();
-    auto result = recycleRenderer.takeResult();
-    if (! result.has_value())
-        return recycleRenderer.isBusy() ? RenderProgress::running : RenderProgress::none;
-
-    if (result->capture != recorder.getCaptureGeneration() || getCaptureState() != CaptureState::Captured)
-    {
-        // Made from a bar that was replaced meanwhile: nobody will play or drag it.
-        result->file.deleteFile();
-        return RenderProgress::none;
-    }
-
-    if (publishRenderedBar (*result))
-        return RenderProgress::previewing;
-
-    result->file.deleteFile(); // a reserved name, empty or half written
-    return RenderProgress::failed;
-}
-
-// In Captured the audio thread plays no source bar, so the spare one can take the result.
-bool BrewlingerAudioProcessor::publishRenderedBar (RecycleResult& result)
-{
-    if (! result.written)
-        return false;
-
-    // Only what lies past the new bar is cleared: the rest is overwritten.
-    const int n = result.bar->getNumSamples();
-    auto& spare = recorder.getSpareSourceBar();
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        spare.copyFrom (channel, 0, *result.bar, channel, 0, n);
-        spare.clear (channel, n, spare.getNumSamples() - n);
-    }
-    recorder.publishSpareSourceBar (n);
-    brewer.setReseqRequest (result.request);
-
-    requestEngineReset();
-    recorder.startPreviewing (result.file);
-    return true;
-}
-
-bool BrewlingerAudioProcessor::renderEffectedLoop (juce::AudioBuffer<float>& buffer)
-{
-    const auto guard = lockState();
-    return renderEffectedBar (getSourceBar(), getCapturedLength(), currentSound(), sampleRate, buffer);
-}
-
 void BrewlingerAudioProcessor::normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept
 {
     brewlinger::normaliseLoop (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
                                juce::jmin (buffer.getNumSamples(), count));
-}
-
-bool BrewlingerAudioProcessor::refreshPreviewFile()
-{
-    const auto guard = lockState();
-    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (getPreviewFile(), FileSync::leftToTheSystem);
-}
-
-bool BrewlingerAudioProcessor::writeRecycledWav (const juce::File& file, FileSync sync)
-{
-    const auto guard = lockState();
-    return brewlinger::writeRecycledWav (file, getSourceBar(), getCapturedLength(), currentSound(), sampleRate, sync);
-}
-
-bool BrewlingerAudioProcessor::exportRecycledWav (const juce::File& file)
-{
-    const auto guard = lockState();
-    return getCaptureState() == CaptureState::Previewing && writeRecycledWav (file, FileSync::toDisk);
 }
 
 //==============================================================================

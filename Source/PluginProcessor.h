@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrewSession.h"
 #include "Engine/EffectEngine.h"
 #include "HostPositionMemory.h"
 #include "LoopRecorder.h"
@@ -12,21 +13,21 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
-#include <mutex>
 
 // The host-facing shell: lifecycle, the audio callback as a short list of steps, and the host's
-// questions. The state lives in the classes that own it (the parameter store, the loop recorder,
-// the pattern brewer, the recycle render, the state and preset files); the operations the editor
-// and the command-line renderer call are short delegations to them.
+// questions. It owns the real-time chain (engine, loop recorder, level matcher, host position)
+// and the parameters; the message-thread workflow (recipes, pattern operations, capture
+// commands, the ReCycle render and its scheduler, presets) belongs to the session, which works
+// the same with or without a window. The operations the editor and the command-line renderer
+// know by name stay callable here as short delegations to it.
 //
 // Thread contract: processBlock on the audio thread; prepareToPlay and the state calls on
-// whichever thread the host uses (never during a block); every other operation on the message
-// thread; the getters of the current step, tempo, program and capture state from any thread.
-// prepareToPlay, the state calls and the message-thread operations exclude each other through
-// one lock, so a host preparing from another thread never resizes or resets a bar that an
-// operation is reading. The audio thread never takes it: it meets the others only through the
-// loop recorder's hand-over and atomics. The ReCycle render runs on a worker with copies.
-class BrewlingerAudioProcessor : public juce::AudioProcessor
+// whichever thread the host uses (never during a block); the session's operations on the
+// message thread; the getters of the current step, tempo, program and capture state from any
+// thread. The session's one lock orders prepare, state and commands; the audio callback never
+// takes it, except to render a finished capture in place in a non-realtime run.
+class BrewlingerAudioProcessor : public juce::AudioProcessor,
+                                  public brewlinger::LiveChain
 {
 public:
     BrewlingerAudioProcessor();
@@ -52,7 +53,7 @@ public:
 
     //==============================================================================
     int getNumPrograms() override;
-    int getCurrentProgram() override { return brewer.getCurrentProgram(); }
+    int getCurrentProgram() override { return session.getCurrentProgram(); }
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
@@ -68,77 +69,70 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
     //==============================================================================
-    // Factory recipes (message thread).
-    void applyFactoryRecipe (int index);
-    void storePreviousVariation();
-    void armReseqRecipe (int reseqRecipe);
+    // The session: the message-thread workflow, with or without a window.
+    brewlinger::BrewSession& getSession() noexcept { return session; }
+    const brewlinger::BrewSession& getSession() const noexcept { return session; }
 
-    // Pattern brewing (message thread). Each returns false when it did not start.
-    void rollMusicalPattern();
-    bool shufflePattern();
-    bool flipPattern();
-    bool restorePreviousVariation();
-    bool recyclePattern();
-    bool refreshAfterPatternEdit();
-
-    // The generator behind ROLL, SHUFFLE and RECYCLE: the message thread's own unless a caller
-    // (a test) supplies one. The processor does not own it.
-    void setPatternRandom (juce::Random* generator) noexcept { brewer.setRandom (generator); }
+    // Factory recipes and pattern brewing (message thread), passed on to the session.
+    void applyFactoryRecipe (int index) { session.applyFactoryRecipe (index); }
+    void storePreviousVariation() { session.storePreviousVariation(); }
+    void armReseqRecipe (int reseqRecipe) { session.armReseqRecipe (reseqRecipe); }
+    void rollMusicalPattern() { session.rollMusicalPattern(); }
+    bool shufflePattern() { return session.shufflePattern(); }
+    bool flipPattern() { return session.flipPattern(); }
+    bool restorePreviousVariation() { return session.restorePreviousVariation(); }
+    bool recyclePattern() { return session.recyclePattern(); }
+    bool refreshAfterPatternEdit() { return session.refreshAfterPatternEdit(); }
+    void setPatternRandom (juce::Random* generator) noexcept { session.setPatternRandom (generator); }
 
     // Loop capture and export (message thread).
-    void armCapture();
-    // Renders the captured bar and waits for it (the command-line renderer's way).
-    bool renderRecycledLoop();
-
-    // The editor's way: starts the render on the worker and collects it on a later tick. A start
-    // is refused while a render runs; a render whose capture was replaced meanwhile is dropped.
-    enum class RenderProgress { none, running, previewing, failed };
-    bool startRecycleRender();
-    RenderProgress followRecycleRender();
-    bool isRecycleRenderRunning() const { return recycleRenderer.isBusy(); }
-    void waitForRecycleRender (int timeoutMs) const { recycleRenderer.waitUntilFinished (timeoutMs); }
-
-    bool renderEffectedLoop (juce::AudioBuffer<float>& buffer);
+    void armCapture() { session.armCapture(); }
+    bool renderRecycledLoop() { return session.renderRecycledLoop(); }
+    using RenderProgress = brewlinger::BrewSession::RenderProgress;
+    bool startRecycleRender() { return session.startRecycleRender(); }
+    RenderProgress followRecycleRender() { return session.followRecycleRender(); }
+    bool isRecycleRenderRunning() const { return session.isRecycleRenderRunning(); }
+    void waitForRecycleRender (int timeoutMs) const { session.waitForRecycleRender (timeoutMs); }
+    bool renderEffectedLoop (juce::AudioBuffer<float>& buffer) { return session.renderEffectedLoop (buffer); }
     static void normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept;
-    bool refreshPreviewFile();
-    bool writeRecycledWav (const juce::File& file, brewlinger::FileSync sync);
-    bool exportRecycledWav (const juce::File& file);
-    juce::File getPreviewFile() const;
-
-    // Takes a bar recorded elsewhere (the command-line renderer) as if it had just been captured.
-    bool loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples);
+    bool refreshPreviewFile() { return session.refreshPreviewFile(); }
+    bool writeRecycledWav (const juce::File& file, brewlinger::FileSync sync) { return session.writeRecycledWav (file, sync); }
+    bool exportRecycledWav (const juce::File& file) { return session.exportRecycledWav (file); }
+    juce::File getPreviewFile() const { return session.getPreviewFile(); }
+    bool loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples) { return session.loadCapturedBar (bar, numSamples); }
 
     // Preset files (message thread).
-    bool savePresetFile (const juce::File& file);
-    bool loadPresetFile (const juce::File& file);
+    bool savePresetFile (const juce::File& file) { return session.savePresetFile (file).wasOk(); }
+    bool loadPresetFile (const juce::File& file) { return session.loadPresetFile (file).wasOk(); }
 
     int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
-    float getTempo() const noexcept { return tempo.load (std::memory_order_relaxed); }
-    double getSampleRateInUse() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
+    float getTempo() const noexcept override { return tempo.load (std::memory_order_relaxed); }
+    double getSampleRateInUse() const noexcept override { return sampleRate.load (std::memory_order_relaxed); }
     CaptureState getCaptureState() const noexcept { return recorder.getState(); }
 
     const brewlinger::EffectEngine& getEngine() const noexcept { return engine; }
     const brewlinger::OutputLevelMatcher& getOutputLevelMatcher() const noexcept { return levelMatcher; }
     const brewlinger::LoopRecorder& getLoopRecorder() const noexcept { return recorder; }
-    const brewlinger::PatternBrewer& getPatternBrewer() const noexcept { return brewer; }
+    const brewlinger::PatternBrewer& getPatternBrewer() const noexcept { return session.getPatternBrewer(); }
     int getPreviewIndex() const noexcept { return recorder.getPreviewIndex(); }
     int getCaptureTarget() const noexcept { return recorder.getTarget(); }
     int getCapturedLength() const noexcept { return recorder.getCapturedLength(); }
     const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return recorder.getCaptureBuffer(); }
     const juce::AudioBuffer<float>& getSourceBar() const noexcept { return recorder.getSourceBar(); }
     const juce::AudioBuffer<float>& getPreviousSourceBar() const noexcept { return recorder.getPreviousSourceBar(); }
-    const brewlinger::PreviousVariation& getPreviousVariation() const noexcept { return brewer.getPreviousVariation(); }
-    const brewlinger::FlipMemory& getFlipMemory() const noexcept { return brewer.getFlipMemory(); }
-    const brewlinger::ReseqRequest& getReseqRequest() const noexcept { return brewer.getReseqRequest(); }
+    const brewlinger::PreviousVariation& getPreviousVariation() const noexcept { return session.getPreviousVariation(); }
+    const brewlinger::FlipMemory& getFlipMemory() const noexcept { return session.getFlipMemory(); }
+    const brewlinger::ReseqRequest& getReseqRequest() const noexcept { return session.getReseqRequest(); }
     // Chooses how the next render prepares the captured bar (the command-line renderer's choice).
-    void setReseqRequest (const brewlinger::ReseqRequest& request);
+    void setReseqRequest (const brewlinger::ReseqRequest& request) { session.setReseqRequest (request); }
 
     // Mixed into every ReSeq recipe's seed with the millisecond counter.
     static constexpr std::uint32_t reseqSeedTag = brewlinger::PatternBrewer::reseqSeedTag;
 
     // Requests from the message thread, consumed by the next block.
-    void requestEngineReset() noexcept { patternChanged.store (true, std::memory_order_release); }
-    void requestFastLevelMatch() noexcept { recipeLoaded.store (true, std::memory_order_release); }
+    void requestEngineReset() noexcept override { patternChanged.store (true, std::memory_order_release); }
+    void requestFastLevelMatch() noexcept override { recipeLoaded.store (true, std::memory_order_release); }
+    void tellHostProgramChanged() override;
 
 private:
     //==============================================================================
@@ -148,46 +142,12 @@ private:
     void processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept;
     void applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept;
 
-    // The current sound as an offline render plays it: at the last tempo, playing.
-    brewlinger::EngineParameters currentSound() const noexcept;
-    void requestRenderOfCapturedBar();
-    bool editPattern (void (brewlinger::PatternBrewer::*edit)());
-    std::unique_lock<std::recursive_mutex> lockState() const { return std::unique_lock<std::recursive_mutex> (stateLock); }
-    bool publishRenderedBar (brewlinger::RecycleResult& result);
-    bool restoreState (juce::XmlElement& xml);
-    void announceNewSound() noexcept;
-
-    // A program change a host makes from a thread other than JUCE's message thread, carried
-    // over to it: only there does JUCE's VST3 wrapper give the recipe's new values to the host
-    // (and to what the host reads back), instead of leaving the host with the old ones. It is
-    // brewed a moment later (long enough for a host restoring a session to send its state after
-    // the program, far shorter than anyone choosing a recipe and then turning a knob), so that
-    // the state cancels it rather than races it.
-    class HostProgramChange : private juce::AsyncUpdater, private juce::Timer
-    {
-    public:
-        explicit HostProgramChange (BrewlingerAudioProcessor& p) : processor (p) {}
-        ~HostProgramChange() override
-        {
-            cancelPendingUpdate();
-            stopTimer();
-        }
-        void request (int index);
-        // A state restored after the request names its own program: the request is outdated.
-        void cancel();
-
-    private:
-        void handleAsyncUpdate() override { startTimer (settleMs); }
-        void timerCallback() override;
-        static constexpr int settleMs = 40;
-        BrewlingerAudioProcessor& processor;
-        std::atomic<int> pending { -1 };
-    };
+    void processLiveBlock (juce::AudioBuffer<float>& buffer) noexcept;
+    void renderCaptureInPlaceWhenNonRealtime();
 
     //==============================================================================
     juce::AudioProcessorValueTreeState parameters;
     brewlinger::ParameterStore parameterStore { parameters };
-    brewlinger::PatternBrewer brewer { parameterStore };
     brewlinger::LoopRecorder recorder;
     brewlinger::EffectEngine engine;
     brewlinger::OutputLevelMatcher levelMatcher;
@@ -201,10 +161,8 @@ private:
     std::atomic<bool> patternChanged { false };
     std::atomic<bool> recipeLoaded { false };
 
-    mutable std::recursive_mutex stateLock;
-    HostProgramChange hostProgramChange { *this };
-    // Last, so a render still running ends before anything else goes.
-    brewlinger::RecycleRenderer recycleRenderer;
+    // Last: it works on everything above, and a render still running ends before anything goes.
+    brewlinger::BrewSession session { *this, parameterStore, parameters, recorder };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrewlingerAudioProcessor)
 };

@@ -26,6 +26,13 @@ void BrewlingerAudioProcessorEditor::wireCommands()
 void BrewlingerAudioProcessorEditor::showStatus (const juce::String& message)
 {
     statusLabel.setText (message, juce::dontSendNotification);
+    messageHoldLeft = messageHoldTicks;
+}
+
+void BrewlingerAudioProcessorEditor::showError (const juce::String& message)
+{
+    statusLabel.setText (message, juce::dontSendNotification);
+    messageHoldLeft = errorHoldTicks;
 }
 
 // The selector names the kind of variation instead of a recipe; it then has no selected item.
@@ -64,16 +71,25 @@ void BrewlingerAudioProcessorEditor::roll()
     reportPatternCommand (EditorTexts::roll);
 }
 
-// A refused operation changes nothing but the status line; one that ran lets the timer render again.
+// A refused operation changes nothing but the status line, which says why where it can.
 bool BrewlingerAudioProcessorEditor::patternCommandRan (bool ran, const EditorTexts::PatternCommandTexts& texts)
 {
     if (! ran)
+        showError (refusalText (texts));
+    return ran;
+}
+
+juce::String BrewlingerAudioProcessorEditor::refusalText (const EditorTexts::PatternCommandTexts& texts) const
+{
+    if (&texts == &EditorTexts::previous)
     {
-        showStatus (texts.refused);
-        return false;
+        const auto state = processor.getCaptureState();
+        const bool capturing = state != CaptureState::Idle && state != CaptureState::Previewing;
+        return capturing && processor.getPreviousVariation().exists ? EditorTexts::previousWhileCapturing : texts.refused;
     }
-    renderAttempted = false;
-    return true;
+    if (! processor.getLoopRecorder().isPrepared())
+        return texts.refused + juce::String (EditorTexts::causeSeparator) + EditorTexts::noAudioRunning;
+    return texts.refused;
 }
 
 void BrewlingerAudioProcessorEditor::shuffle()
@@ -125,7 +141,6 @@ void BrewlingerAudioProcessorEditor::stepRecipe (int delta)
 {
     const int index = ((processor.getCurrentProgram() + delta) % numFactoryRecipes + numFactoryRecipes) % numFactoryRecipes;
     processor.setCurrentProgram (index);
-    renderAttempted = false;
     recipeBox.setSelectedItemIndex (index, juce::dontSendNotification);
     reportRecipe (index);
 }
@@ -134,7 +149,6 @@ void BrewlingerAudioProcessorEditor::recipeChosen()
 {
     const int index = recipeBox.getSelectedItemIndex();
     processor.setCurrentProgram (index);
-    renderAttempted = false;
     reportRecipe (index);
 }
 

@@ -58,8 +58,10 @@ void BrewlingerAudioProcessorEditor::exportChosen (juce::File result)
 
     result = withExtension (result, EditorTexts::wavExtension);
     // The export refuses by itself when the preview has gone while the dialog was open.
-    const bool exported = processor.exportRecycledWav (result);
-    showStatus (exported ? EditorTexts::wavExported : EditorTexts::wavExportFailed);
+    if (processor.exportRecycledWav (result))
+        showStatus (EditorTexts::wavExported);
+    else
+        showError (EditorTexts::wavExportFailed);
 }
 
 //==============================================================================
@@ -77,7 +79,7 @@ void BrewlingerAudioProcessorEditor::savePresetChosen (juce::File result)
         return;
 
     result = withExtension (result, EditorTexts::presetExtension);
-    showStatus (processor.savePresetFile (result) ? EditorTexts::presetSaved : EditorTexts::saveFailed);
+    showFileResult (processor.getSession().savePresetFile (result), EditorTexts::presetSaved, EditorTexts::saveFailed);
 }
 
 void BrewlingerAudioProcessorEditor::launchLoadPreset()
@@ -93,5 +95,14 @@ void BrewlingerAudioProcessorEditor::loadPresetChosen (const juce::File& result)
     if (result.getFullPathName().isEmpty())
         return;
 
-    showStatus (processor.loadPresetFile (result) ? EditorTexts::presetLoaded : EditorTexts::loadFailed);
+    showFileResult (processor.getSession().loadPresetFile (result), EditorTexts::presetLoaded, EditorTexts::loadFailed);
+}
+
+// A failure names its cause after the failure's own text.
+void BrewlingerAudioProcessorEditor::showFileResult (const juce::Result& result, const char* done, const char* failed)
+{
+    if (result.wasOk())
+        showStatus (done);
+    else
+        showError (failed + juce::String (EditorTexts::causeSeparator) + result.getErrorMessage().toUpperCase());
 }

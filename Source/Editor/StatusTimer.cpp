@@ -21,10 +21,12 @@ constexpr int tubeStripHeight = 45;
 constexpr int tubeRepaintMargin = 4;
 } // namespace
 
-// The editor learns everything about the processor's activity here, by polling: the processor
-// has no listeners, so a state change shows on screen within one tick.
+// The editor shows what the session and the processor do: the session renders captured bars
+// whether or not a window is open and tells the editor when its state moves; the tick animates
+// and follows what the audio thread publishes (the playing step, the capture's progress).
 void BrewlingerAudioProcessorEditor::timerCallback()
 {
+    countDownMessageHold();
     countDownFlashes();
     stepShake();
     markPlayingStep();
@@ -116,10 +118,14 @@ void BrewlingerAudioProcessorEditor::followStepParameters()
     }
 }
 
+void BrewlingerAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    followCaptureState();
+    followTubeReadiness();
+}
+
 void BrewlingerAudioProcessorEditor::followCaptureState()
 {
-    collectRenderedBar();
-
     switch (processor.getCaptureState())
     {
         case CaptureState::WaitingForStep1:
@@ -131,13 +137,15 @@ void BrewlingerAudioProcessorEditor::followCaptureState()
             break;
 
         case CaptureState::Captured:
-            if (! renderAttempted)
-                renderCapturedBar();
+            if (processor.getSession().getRenderPhase() == RenderPhase::creating)
+                showStateText (EditorTexts::creatingWav);
+            else if (processor.getSession().getRenderPhase() == RenderPhase::failed)
+                showStateText (EditorTexts::recycleRenderFailed);
             break;
 
         case CaptureState::Previewing:
             dragPad->setVisible (true);
-            showStatus (EditorTexts::previewing);
+            showStateText (EditorTexts::previewing);
             break;
 
         case CaptureState::Idle:
@@ -160,26 +168,18 @@ void BrewlingerAudioProcessorEditor::followTubeReadiness()
 void BrewlingerAudioProcessorEditor::showCaptureInProgress (const char* message)
 {
     dragPad->setVisible (false);
-    showStatus (message);
+    showStateText (message);
 }
 
-// One attempt per stretch of Captured: a failed render stays failed until a command clears
-// renderAttempted, rather than retrying on every tick. The render runs on the processor's worker;
-// while an earlier one (made stale by a newer command) still runs, this one waits a tick.
-void BrewlingerAudioProcessorEditor::renderCapturedBar()
+// The state's text waits while a command's message is still being read.
+void BrewlingerAudioProcessorEditor::showStateText (const char* message)
 {
-    if (processor.isRecycleRenderRunning())
-        return;
-
-    renderAttempted = true;
-    showStatus (EditorTexts::creatingWav);
-    if (! processor.startRecycleRender())
-        showStatus (EditorTexts::recycleRenderFailed);
+    if (messageHoldLeft == 0)
+        statusLabel.setText (message, juce::dontSendNotification);
 }
 
-// A finished render has already moved the processor to Previewing, which the next tick shows.
-void BrewlingerAudioProcessorEditor::collectRenderedBar()
+void BrewlingerAudioProcessorEditor::countDownMessageHold()
 {
-    if (processor.followRecycleRender() == BrewlingerAudioProcessor::RenderProgress::failed)
-        showStatus (EditorTexts::recycleRenderFailed);
+    if (messageHoldLeft > 0)
+        --messageHoldLeft;
 }

@@ -130,13 +130,17 @@ TEST (Roll, LeavesCaptureAndRecipeAloneAndPreviousReturnsTheFirstRoll)
 
     // Capture is armed, so PREVIOUS refuses until a bar is previewed or the state is idle.
     EXPECT_FALSE (processor.restorePreviousVariation());
-    processor.prepareToPlay (48000.0, 512);
-    processor.rollMusicalPattern();
-    const auto thirdRoll = allValuesOf (processor);
-    processor.rollMusicalPattern();
-    ASSERT_TRUE (processor.restorePreviousVariation());
-    EXPECT_EQ (allValuesOf (processor), thirdRoll);
     processor.setPatternRandom (nullptr);
+
+    BrewlingerAudioProcessor idle;
+    idle.prepareToPlay (48000.0, 512);
+    idle.setPatternRandom (&random);
+    idle.rollMusicalPattern();
+    const auto thirdRoll = allValuesOf (idle);
+    idle.rollMusicalPattern();
+    ASSERT_TRUE (idle.restorePreviousVariation());
+    EXPECT_EQ (allValuesOf (idle), thirdRoll);
+    idle.setPatternRandom (nullptr);
 }
 
 TEST (Flip, SecondFlipRestoresAndAHandEditStartsANewFlip)

@@ -58,16 +58,16 @@ TEST (EditorCommands, EachCommandReportsItsResultByTheStateAfterIt)
         { "ROLL", false, false, rollButton, "NEW MUSICAL PATTERN", "Rolled pattern", 0, false },
         { "ROLL", true, false, rollButton, "NEW MUSICAL PATTERN", "Rolled pattern", 0, false },
         { "SHUFFLE", false, false, shuffleButton, "SHUFFLE ARMED - PLAY", "Shuffled effects", 1, true },
-        { "SHUFFLE", true, false, shuffleButton, "EFFECT STEPS SHUFFLED - DRAG OR SAVE", "Shuffled effects", 1, true },
+        { "SHUFFLE", true, false, shuffleButton, "EFFECT STEPS SHUFFLED - DRAG OR SAVE", "Shuffled effects", 1, false },
         { "FLIP", false, false, flipButton, "FLIP ARMED - PLAY", "Flipped effects", 2, true },
-        { "FLIP", true, false, flipButton, "MUSICAL OPPOSITE - DRAG OR SAVE", "Flipped effects", 2, true },
+        { "FLIP", true, false, flipButton, "MUSICAL OPPOSITE - DRAG OR SAVE", "Flipped effects", 2, false },
         { "RECYCLE", false, false, recycleButton, "RECYCLE ARMED - PLAY", "Recycled pattern", 3, true },
         { "RECYCLE", true, false, recycleButton, "RECYCLE ARMED - PLAY", "Recycled pattern", 3, true },
         { "PREVIOUS", false, true, previousButton, "PREVIOUS ARMED - PLAY", "Previous variation", noFlash, true },
-        { "PREVIOUS", true, true, previousButton, "PREVIOUS VARIATION - DRAG OR SAVE", "Previous variation", noFlash, true },
+        { "PREVIOUS", true, true, previousButton, "PREVIOUS VARIATION - DRAG OR SAVE", "Previous variation", noFlash, false },
         { "PREVIOUS with nothing stored", false, false, previousButton, "NO PREVIOUS VARIATION YET", nullptr, noFlash, false },
         { "<", false, false, previousRecipe, "RESEQ ARMED - PLAY TO BUILD NEW BEAT", "ReSeq: Alternate Universe", noFlash, true },
-        { ">", true, false, nextRecipe, "RECIPE - POCKET CUTTER", "Pocket Cutter", noFlash, true },
+        { ">", true, false, nextRecipe, "RECIPE - POCKET CUTTER", "Pocket Cutter", noFlash, false },
     };
 
     for (const auto& c : cases)
@@ -104,9 +104,9 @@ TEST (EditorCommands, RefusalsBeforePreparingFlashButNeitherShakeNorTouchTheRend
         int flash;
     };
     const Case cases[] = {
-        { shuffleButton, "SHUFFLE COULD NOT START", 1 },
-        { flipButton, "FLIP COULD NOT START", 2 },
-        { recycleButton, "RECYCLE COULD NOT START", 3 },
+        { shuffleButton, "SHUFFLE COULD NOT START - NO AUDIO RUNNING", 1 },
+        { flipButton, "FLIP COULD NOT START - NO AUDIO RUNNING", 2 },
+        { recycleButton, "RECYCLE COULD NOT START - NO AUDIO RUNNING", 3 },
         { previousButton, "NO PREVIOUS VARIATION YET", noFlash },
     };
 
@@ -201,9 +201,11 @@ TEST (EditorCommands, AReseqRecipeWhilePreviewingRendersAgainWithoutANewCapture)
     EXPECT_EQ (statusOf (e), "RESEQ ARMED - PLAY TO BUILD NEW BEAT");
     EXPECT_EQ (open.processor.getCaptureState(), CaptureState::Captured);
 
+    // The recipe's message stays readable while the bar renders; then the preview shows.
     open.tick();
-    EXPECT_EQ (statusOf (e), "CREATING WAV");
-    open.tick();
+    EXPECT_EQ (statusOf (e), "RESEQ ARMED - PLAY TO BUILD NEW BEAT");
+    EXPECT_EQ (open.processor.getCaptureState(), CaptureState::Previewing);
+    Access::tickPastMessageHold (e);
     EXPECT_EQ (statusOf (e), "PREVIEWING - DRAG OR SAVE");
     EXPECT_EQ (open.processor.getCaptureState(), CaptureState::Previewing);
     EXPECT_NE (open.processor.getPreviewFile(), firstPreview);
@@ -219,6 +221,8 @@ TEST (EditorCommands, AFailedRenderStaysFailedUntilRecycleRetries)
         ScopedTemporaryFolder unwritable ("/nonexistent/brewlinger");
         open.tick();
     }
+    EXPECT_EQ (statusOf (e), "CREATING WAV");
+    open.tick();
     EXPECT_EQ (statusOf (e), "RECYCLE RENDER FAILED");
     EXPECT_EQ (open.processor.getCaptureState(), CaptureState::Captured);
 
@@ -230,7 +234,7 @@ TEST (EditorCommands, AFailedRenderStaysFailedUntilRecycleRetries)
     press (recycleButton (e));
     EXPECT_EQ (statusOf (e), "RECYCLE ARMED - PLAY");
     open.tick();
-    EXPECT_EQ (statusOf (e), "CREATING WAV");
+    EXPECT_EQ (statusOf (e), "RECYCLE ARMED - PLAY"); // held while the bar renders again
     EXPECT_EQ (open.processor.getCaptureState(), CaptureState::Previewing);
 }
 

@@ -43,6 +43,8 @@ TEST (EditorEndToEnd, RecyclePressedWhileALoopPlaysEndsInAOneBarPreview)
         playBlocks (processor, &playHead, 20, blockSize);
         Access::recycleButton (editor).onClick();
         EXPECT_EQ (status.getText(), "RECYCLE ARMED - PLAY");
+        runMessageLoop (2 * 1000 + 400); // the command's message is held for two seconds
+        EXPECT_EQ (status.getText(), "WAITING FOR STEP 1");
 
         std::set<juce::String> seen;
         for (int block = 0; block < 600 && processor.getCaptureState() != CaptureState::Captured; ++block)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginEditor.h"
+#include "processor/SessionTestAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,20 +35,30 @@ struct EditorTestAccess
     // Paints the plain fallback face instead of the drawn one.
     static void useFallbackFace (Editor& e) { e.faceIsDrawn = false; e.repaint(); }
 
-    // One timer tick, run by hand so a test decides when the editor looks at the processor. A
-    // render the tick started is let finish and collected, as the real timer would on a later
-    // tick, so tests see its outcome without racing the worker.
+    // One tick of the session's scheduler and of the editor's timer, run by hand so a test decides
+    // when they look at the processor. A render the scheduler started is let finish and is
+    // collected, as the real scheduler would a few milliseconds later, so tests see its outcome
+    // (on the editor's next tick) without racing the worker.
     static void tick (Editor& e)
     {
+        auto& session = e.processor.getSession();
+        session.tick();
         e.timerCallback();
-        e.processor.waitForRecycleRender (10000);
-        e.collectRenderedBar();
+        session.waitForRecycleRender (10000);
+        session.followRecycleRender();
+    }
+
+    // Ticks until a command's message has been held as long as it is.
+    static void tickPastMessageHold (Editor& e)
+    {
+        for (int i = 0; i < Editor::errorHoldTicks; ++i)
+            tick (e);
     }
 
     static std::array<int, 4>& flashFrames (Editor& e) { return e.flashFrames; }
     static int shakeFrame (Editor& e) { return e.shakeFrame; }
     static bool tubeLooksReady (Editor& e) { return e.tubeLooksReady; }
-    static bool& renderAttempted (Editor& e) { return e.renderAttempted; }
+    static bool& renderAttempted (Editor& e) { return brewlinger::SessionTestAccess::renderAttempted (e.processor.getSession()); }
     static bool exportChooserOpen (Editor& e) { return e.exportChooserOpen; }
     static juce::CallOutBox* xyLiveBox (Editor& e) { return e.xyLiveBox.getComponent(); }
     static Editor::XYPad* xyLivePad (Editor& e) { return e.xyLivePad.getComponent(); }

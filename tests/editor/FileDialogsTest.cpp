@@ -60,7 +60,7 @@ TEST (EditorFileDialogs, SaveFailureAndCancelAreReported)
 
     Access::saveButton (open.editor).onClick();
     chooser.answer ((scratch / "a-file").getChildFile ("preset"));
-    EXPECT_EQ (statusOf (open.editor), "SAVE FAILED");
+    EXPECT_EQ (statusOf (open.editor), "SAVE FAILED - FOLDER DOES NOT EXIST");
 
     Access::statusLabel (open.editor).setText ("", juce::dontSendNotification);
     Access::saveButton (open.editor).onClick();
@@ -93,11 +93,11 @@ TEST (EditorFileDialogs, LoadingAttemptsAnyExtensionAndReportsTheResult)
     (scratch / "broken.brewlinger").replaceWithText ("<not xml");
     Access::loadButton (e).onClick();
     chooser.answer (scratch / "broken.brewlinger");
-    EXPECT_EQ (statusOf (e), "LOAD FAILED");
+    EXPECT_EQ (statusOf (e), "LOAD FAILED - NOT A PRESET FILE");
 
     Access::loadButton (e).onClick();
     chooser.answer (scratch / "missing.brewlinger");
-    EXPECT_EQ (statusOf (e), "LOAD FAILED");
+    EXPECT_EQ (statusOf (e), "LOAD FAILED - FILE DOES NOT EXIST");
 }
 
 TEST (EditorFileDialogs, ExportOpensOnlyWhilePreviewingAndOnlyOnce)

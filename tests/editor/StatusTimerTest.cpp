@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using Access = EditorTestAccess;
 using Start = PreparedEditor::Start;
 using namespace brewlinger::testing;
@@ -39,7 +41,7 @@ TEST (EditorStatusTimer, AMessageInIdleStaysUntilTheNextCommand)
     EXPECT_EQ (statusOf (open.editor), "NEW MUSICAL PATTERN");
 }
 
-TEST (EditorStatusTimer, AnArmedCaptureShowsWaitingOneTickLaterAndHidesThePad)
+TEST (EditorStatusTimer, AnArmedCaptureHidesThePadAtOnceAndShowsWaitingOnceTheMessageWasRead)
 {
     PreparedEditor open (Start::idle);
     auto& e = open.editor;
@@ -48,18 +50,85 @@ TEST (EditorStatusTimer, AnArmedCaptureShowsWaitingOneTickLaterAndHidesThePad)
     Access::shuffleButton (e).onClick();
     EXPECT_EQ (statusOf (e), "SHUFFLE ARMED - PLAY");
     open.tick();
-    EXPECT_EQ (statusOf (e), "WAITING FOR STEP 1");
+    EXPECT_EQ (statusOf (e), "SHUFFLE ARMED - PLAY");
     EXPECT_FALSE (Access::dragPad (e).isVisible());
+    Access::tickPastMessageHold (e);
+    EXPECT_EQ (statusOf (e), "WAITING FOR STEP 1");
 }
 
-TEST (EditorStatusTimer, WhilePreviewingAPresetMessageLastsOneTick)
+// A command's message stays readable for at least two seconds (an error longer) before the
+// capture state's text comes back, whatever the capture does meanwhile.
+TEST (EditorStatusTimer, CommandMessagesStayReadableWhileACaptureWaitsOrABarPreviews)
 {
-    PreparedEditor open;
-    open.startPreviewing();
-    auto& e = open.editor;
-    Access::statusLabel (e).setText ("PRESET SAVED", juce::dontSendNotification);
-    open.tick();
-    EXPECT_EQ (statusOf (e), "PREVIEWING - DRAG OR SAVE");
+    using Editor = BrewlingerAudioProcessorEditor;
+    using Run = std::function<void (Editor&, ScriptedFileChooser&, const juce::File&)>;
+    struct Command
+    {
+        const char* name;
+        Run run;
+        const char* whileWaiting; // nullptr: the command is not offered then
+        const char* whilePreviewing;
+    };
+    const auto press = [] (juce::Component& (*of) (Editor&)) {
+        return Run ([of] (Editor& e, ScriptedFileChooser&, const juce::File&) { dynamic_cast<juce::Button&> (of (e)).onClick(); });
+    };
+    const auto choose = [] (juce::Button& (*of) (Editor&), const char* name) {
+        return Run ([of, name] (Editor& e, ScriptedFileChooser& chooser, const juce::File& folder) {
+            of (e).onClick();
+            chooser.answer (folder.getChildFile (name));
+        });
+    };
+    const Command commands[] = {
+        { "SAVE", choose ([] (Editor& e) -> juce::Button& { return Access::saveButton (e); }, "a.brewlinger"), "PRESET SAVED", "PRESET SAVED" },
+        { "failed SAVE", choose ([] (Editor& e) -> juce::Button& { return Access::saveButton (e); }, "missing/a.brewlinger"),
+          "SAVE FAILED - FOLDER DOES NOT EXIST", "SAVE FAILED - FOLDER DOES NOT EXIST" },
+        { "LOAD", [] (Editor& e, ScriptedFileChooser& chooser, const juce::File& folder) {
+              Access::saveButton (e).onClick();
+              chooser.answer (folder.getChildFile ("b.brewlinger"));
+              Access::loadButton (e).onClick();
+              chooser.answer (folder.getChildFile ("b.brewlinger"));
+          }, "PRESET LOADED", "PRESET LOADED" },
+        { "export", [] (Editor& e, ScriptedFileChooser& chooser, const juce::File& folder) {
+              Access::dragPad (e).onClick();
+              chooser.answer (folder.getChildFile ("bar.wav"));
+          }, nullptr, "RECYCLED WAV EXPORTED" },
+        { "ROLL", press ([] (Editor& e) -> juce::Component& { return Access::randomiseButton (e); }), "NEW MUSICAL PATTERN", "NEW MUSICAL PATTERN" },
+        { "SHUFFLE", press ([] (Editor& e) -> juce::Component& { return Access::shuffleButton (e); }), "SHUFFLE ARMED - PLAY",
+          "EFFECT STEPS SHUFFLED - DRAG OR SAVE" },
+        { "FLIP", press ([] (Editor& e) -> juce::Component& { return Access::flipButton (e); }), "FLIP ARMED - PLAY",
+          "MUSICAL OPPOSITE - DRAG OR SAVE" },
+        { "RECYCLE", press ([] (Editor& e) -> juce::Component& { return Access::recycleButton (e); }), "RECYCLE ARMED - PLAY",
+          "RECYCLE ARMED - PLAY" },
+        { "PREVIOUS", [] (Editor& e, ScriptedFileChooser&, const juce::File&) {
+              Access::randomiseButton (e).onClick();
+              Access::previousButton (e).onClick();
+          }, "PREVIOUS WAITS UNTIL THE CAPTURED BAR PLAYS", "PREVIOUS VARIATION - DRAG OR SAVE" },
+    };
+
+    for (const bool previewing : { false, true })
+        for (const auto& c : commands)
+        {
+            const char* message = previewing ? c.whilePreviewing : c.whileWaiting;
+            if (message == nullptr)
+                continue;
+            SCOPED_TRACE (juce::String (c.name) + (previewing ? " while a bar previews" : " while a capture waits"));
+            PreparedEditor open (previewing ? Start::captured : Start::idle);
+            auto& e = open.editor;
+            if (previewing)
+                open.startPreviewing();
+            else
+                open.processor.armCapture();
+            auto& chooser = Access::useChooserLauncher<ScriptedFileChooser> (e);
+            ScratchFolder scratch;
+
+            c.run (e, chooser, scratch.folder);
+            open.tick();
+            EXPECT_EQ (statusOf (e), message);
+            tickTimes (e, 1500 / Editor::timerPeriodMs);
+            EXPECT_EQ (statusOf (e), message);
+            Access::tickPastMessageHold (e);
+            EXPECT_EQ (statusOf (e), previewing ? "PREVIEWING - DRAG OR SAVE" : "WAITING FOR STEP 1");
+        }
 }
 
 TEST (EditorStatusTimer, RendersACapturedBarOnceAndShowsThePreviewOnTheNextTick)

@@ -80,9 +80,11 @@ TEST (BarLineCapture, CaptureAndReplayStartOnTheHostBarLine)
             for (int k : { 0, 1, bar / 2, bar - 1 })
                 ASSERT_EQ (captured.getSample (0, k), tracerSample (barLine + k, 0)) << "sample " << k;
 
-            // The prepared bar plays from every bar line: after sample t it stands at t - bar line + 1.
+            // The prepared bar plays from the second bar line after the capture began, however
+            // soon it was ready, and then from every bar line: after sample t it stands at
+            // t - bar line + 1.
             ASSERT_TRUE (processor.renderRecycledLoop());
-            const auto previewFrom = Session::nextBarLine (session.fed);
+            const auto previewFrom = barLine + 2 * bar;
             juce::int64 firstMisaligned = -1;
             session.feedUntil (previewFrom + 2 * bar + 777, [&] {
                 const auto last = session.fed - 1;

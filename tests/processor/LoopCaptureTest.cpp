@@ -116,7 +116,9 @@ TEST (LoopCapture, MonoBlocksFreezeTheStateMachine)
     EXPECT_EQ (processor.getCapturedLength(), 0);
 }
 
-TEST (LoopCapture, PrepareToPlayAbandonsACaptureAndResizesTheBars)
+// A recipe that rebuilds, chosen before the host (re)starts its audio, must not silently vanish:
+// the capture starts again from nothing at the new rate.
+TEST (LoopCapture, PrepareToPlayRestartsAnArmedCaptureAndResizesTheBars)
 {
     FreeRunningProcessor fixture;
     auto& processor = fixture.processor;
@@ -125,7 +127,7 @@ TEST (LoopCapture, PrepareToPlayAbandonsACaptureAndResizesTheBars)
     ASSERT_EQ (processor.getCaptureState(), CaptureState::Capturing);
 
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (processor.getCaptureState(), CaptureState::Idle);
+    EXPECT_EQ (processor.getCaptureState(), CaptureState::WaitingForStep1);
     EXPECT_EQ (processor.getCapturedLength(), 0);
     for (const auto* bar : { &processor.getCaptureBuffer(), &processor.getSourceBar(), &processor.getPreviousSourceBar() })
     {

@@ -262,6 +262,8 @@ TEST (LoopRecorder, WithASongPositionCaptureAndPreviewStartOnTheBarLine)
     EXPECT_EQ (recorder.getCaptureBuffer().getSample (0, 0), 9.0f);
 
     previewBar (recorder, { 0.5f, 0.25f, 0.125f, 0.0625f });
+    // However soon the bar is ready, it waits for the second bar line after the capture began.
+    EXPECT_EQ (playBarBlock (1, stepsOf ({ { 0, 3 } }), 30.0f), (std::vector<float> { 30.0f, 31.0f, 32.0f }));
     const auto out = playBarBlock (2, stepsOf ({ { 0, 7 } }), 20.0f);
     EXPECT_EQ (out, (std::vector<float> { 20.0f, 21.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.5f }));
     // Every bar line starts the bar again.

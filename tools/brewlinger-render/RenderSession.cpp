@@ -41,6 +41,8 @@ juce::Result RenderSession::open (const RenderOptions& options, const juce::Stri
             return result;
 
     transport = std::make_unique<HostTransport> (options.tempo, sampleRate());
+    // Nobody listens live: a captured bar is rendered the moment its capture ends.
+    processor.setNonRealtime (true);
     return applySound (processor, options);
 }
 
