@@ -36,7 +36,7 @@ sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=thread \
 		-DBREWLINGER_BUILD_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(SANITIZE_DIR)/tests/brewlinger-stress-tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-tests
 
 test: build sanitize
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600

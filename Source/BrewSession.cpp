@@ -14,6 +14,7 @@ BrewSession::BrewSession (LiveChain& c, ParameterStore& store, juce::AudioProces
 // A render nobody will collect leaves no file behind.
 BrewSession::~BrewSession()
 {
+    cancelPendingUpdate();
     stopTimer();
     renderer.waitUntilFinished (renderTimeoutMs);
     if (auto result = renderer.takeResult())
@@ -59,6 +60,10 @@ bool BrewSession::restoreHostState (const void* data, int sizeInBytes)
 
     hostProgramChange.cancel();
     brewer.restoreProgram (program);
+    // A session saved on a recipe that rebuilds rebuilds again when it comes back: it captures
+    // its next bar and plays the new beat, as when the recipe was chosen.
+    if (isReseqRecipe (program))
+        armReseqLocked (program - firstReseqRecipe);
     return true;
 }
 
@@ -368,6 +373,7 @@ BrewSession::RenderProgress BrewSession::followRenderLocked()
     {
         // Made from a bar that was replaced meanwhile: nobody will play or drag it.
         result->file.deleteFile();
+        setRenderPhase (RenderPhase::none);
         return RenderProgress::none;
     }
 
@@ -398,8 +404,7 @@ bool BrewSession::publishRenderedBar (RecycleResult& result)
     }
     recorder.publishSpareSourceBar (n);
     brewer.setReseqRequest (result.request);
-
-    chain.requestEngineReset();
+    // The engine starts clean on the bar's first sample (the loop recorder reports it).
     recorder.startPreviewing (result.file);
     return true;
 }
@@ -445,22 +450,29 @@ void BrewSession::renderInPlace()
     followRenderLocked();
 }
 
-// While a capture is armed, waits or a render runs, the scheduler looks every few
-// milliseconds; otherwise it sleeps, so an idle plug-in costs nothing.
+// While a capture is armed, waits, or a render runs or waits to be collected, the scheduler
+// looks every few milliseconds; otherwise it sleeps, so an idle plug-in costs nothing.
 bool BrewSession::needsWatching() const
 {
     const auto state = recorder.getState();
     const bool waiting = state == CaptureState::WaitingForStep1 || state == CaptureState::Capturing;
     const bool toRender = state == CaptureState::Captured && ! renderAttempted;
-    return waiting || toRender || renderer.isBusy();
+    return waiting || toRender || renderer.isBusy() || getRenderPhase() == RenderPhase::creating;
 }
 
+// Timers live on the message thread: a capture armed elsewhere (a preset or program a host
+// applies from its own thread) is handed over to it.
 void BrewSession::watchCapture()
 {
-    // Timers live on the message thread; elsewhere (a host's state thread) the next call on the
-    // message thread, or the non-realtime render in place, picks the capture up.
     if (auto* messages = juce::MessageManager::getInstanceWithoutCreating(); messages != nullptr && messages->isThisTheMessageThread())
         startTimer (schedulerPeriodMs);
+    else
+        triggerAsyncUpdate();
+}
+
+void BrewSession::handleAsyncUpdate()
+{
+    startTimer (schedulerPeriodMs);
 }
 
 void BrewSession::timerCallback()

@@ -67,7 +67,8 @@ enum class RenderPhase : int
 // - Any thread: getRenderPhase(), getCurrentProgram() (atomics).
 // The real-time path never takes the lock.
 class BrewSession : public juce::ChangeBroadcaster,
-                    private juce::Timer
+                    private juce::Timer,
+                    private juce::AsyncUpdater
 {
 public:
     BrewSession (LiveChain& chain, ParameterStore& store, juce::AudioProcessorValueTreeState& tree, LoopRecorder& recorder);
@@ -167,6 +168,7 @@ private:
     void watchCapture();
     bool needsWatching() const;
     void timerCallback() override;
+    void handleAsyncUpdate() override;
 
     // A program change made on a thread other than JUCE's message thread, brewed there a moment
     // later (long enough for a host restoring a session to send its state after the program, far

@@ -44,6 +44,8 @@ void LoopRecorder::prepare (double newSampleRate)
     lastStep = -1;
     previewIndex = -1;
     barLinesBeforePreview = 0;
+    freshBarWaiting = false;
+    freshBarRequested.store (false, std::memory_order_relaxed);
     restartPreviewRequested.store (false, std::memory_order_relaxed);
     forgetLastStepRequested.store (false, std::memory_order_relaxed);
 }
@@ -64,6 +66,8 @@ LoopRecorder::BlockScope::~BlockScope()
 
 void LoopRecorder::consumeRequests() noexcept
 {
+    if (freshBarRequested.exchange (false, std::memory_order_acq_rel))
+        freshBarWaiting = true;
     if (restartPreviewRequested.exchange (false, std::memory_order_acq_rel))
     {
         previewIndex = -1;
@@ -92,26 +96,29 @@ int LoopRecorder::findBarLine (double ppq, double bpm, double sampleRate, int nu
 }
 
 // While previewing, the prepared bar replaces the input, looping from the bar start.
-void LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept
+bool LoopRecorder::replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept
 {
     const bool barStarts = index == blockBarLine && passBarLine();
 
     if (state != CaptureState::Previewing || ! isPlaying)
     {
         previewIndex = -1;
-        return;
+        return false;
     }
 
     if (barStarts)
         previewIndex = 0;
 
     if (previewIndex < 0 || blockPreviewLength <= 0)
-        return;
+        return false;
 
     const int position = previewIndex % blockPreviewLength;
+    const bool freshStart = freshBarWaiting && position == 0;
+    freshBarWaiting = freshBarWaiting && ! freshStart;
     left = blockPreviewBar->getSample (0, position);
     right = blockPreviewBar->getSample (1, position);
     previewIndex = (previewIndex + 1) % blockPreviewLength;
+    return freshStart;
 }
 
 // Counts a bar line towards the preview's first one; true when a preview may start on it.
@@ -286,6 +293,7 @@ void LoopRecorder::publishSpareSourceBar (int length)
 void LoopRecorder::startPreviewing (const juce::File& file)
 {
     previewFile = file;
+    freshBarRequested.store (true, std::memory_order_release);
     captureState.store ((int) CaptureState::Previewing, std::memory_order_seq_cst);
 }
 

@@ -105,8 +105,10 @@ public:
     }
 
     // While previewing and playing, replaces input sample `index` of the block with the prepared
-    // bar's. With a song position the bar plays from every bar line.
-    void replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept;
+    // bar's. With a song position the bar plays from every bar line. True on the first sample a
+    // newly prepared bar plays: the engine starts it clean, on that very sample, so where the
+    // render finished (live, or in place offline) changes nothing that is heard.
+    bool replaceWithPreview (CaptureState state, bool isPlaying, int index, float& left, float& right) noexcept;
 
     // After the engine has played sample `index` as `step`: starts the preview at the turn to
     // step 1 (without a song position) and records the unprocessed input from the bar start.
@@ -172,7 +174,8 @@ public:
     // whole bar, and waits until the retired bar may be written again.
     void publishSpareSourceBar (int length);
 
-    // Moves to Previewing with the prepared bar already published and its file written.
+    // Moves to Previewing with the prepared bar already published and its file written; the
+    // audio thread reports the bar's first sample played.
     void startPreviewing (const juce::File& file);
 
     // Copies the bar playing now into the previous bar; returns its length, 0 when not previewing.
@@ -215,6 +218,8 @@ private:
     static constexpr int barLinesFromCaptureToPreview = 2;
 
     std::atomic<bool> restartPreviewRequested { false };
+    std::atomic<bool> freshBarRequested { false };
+    bool freshBarWaiting = false; // the audio thread's: a newly prepared bar has not played yet
     std::atomic<bool> forgetLastStepRequested { false };
     std::atomic<juce::uint32> audioBlocksStarted { 0 };
     std::atomic<juce::uint32> audioBlocksFinished { 0 };

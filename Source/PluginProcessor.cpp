@@ -200,7 +200,8 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
         const auto state = recorder.sampleState();
 
         float l = inL, r = inR;
-        recorder.replaceWithPreview (state, isPlaying, i, l, r);
+        if (recorder.replaceWithPreview (state, isPlaying, i, l, r))
+            engine.reset();
         sumIn += (double) (l * l + r * r) * 0.5;
 
         engine.processSample (l, r);

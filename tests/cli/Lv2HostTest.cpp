@@ -82,3 +82,40 @@ TEST (Lv2Host, ARecipeSoundsAsTheRendererRendersIt)
         EXPECT_NE (firstDifference (fromLv2, drums, 0.01f), -1);
     }
 }
+
+// No window and no message loop in the host's way: a recipe that rebuilds, chosen through its
+// preset, captures the first bar and plays its rebuild from the third. In a non-realtime run (a
+// host's export) the output repeats exactly and equals the renderer's; played in real time the
+// rebuilt bar starts on the same bar line.
+TEST (Lv2Host, AReseqPresetRendersWithoutAWindowAsTheRendererDoes)
+{
+    constexpr double tempo = 180.0;
+    constexpr int bars = 4;
+    ScratchFolder scratch;
+    const auto drums = toBuffer (makeDrumBars (rate, tempo, bars));
+    ASSERT_TRUE (writeInterleaved (scratch.file ("drums.f32"), drums));
+    ASSERT_TRUE (writeWav (scratch.file ("drums.wav"), drums, rate));
+
+    const auto host = [&] (const char* output, const juce::StringArray& extra) {
+        juce::StringArray arguments { "process", BREWLINGER_LV2_BUNDLE, juce::String (rate), juce::String (blockSize),
+                                      scratch.path ("drums.f32"), scratch.path (output), "--preset", "ReSeq: Ghost Relay",
+                                      "--transport", juce::String (tempo) };
+        arguments.addArray (extra);
+        const auto hosted = runProgram (BREWLINGER_LV2HOST_PATH, arguments);
+        EXPECT_EQ (hosted.exitCode, 0) << hosted.output;
+        return readInterleaved (scratch.file (output));
+    };
+    const auto first = host ("first.f32", { "--freewheel" });
+    const auto second = host ("second.f32", { "--freewheel" });
+    const auto live = host ("live.f32", { "--real-time", juce::String (rate) });
+
+    const auto rendered = runRender ({ "process", scratch.path ("drums.wav"), scratch.path ("cli.wav"), "--recipe", "ReSeq: Ghost Relay",
+                                       "--tempo", juce::String (tempo), "--block", juce::String (blockSize), "--bits", "32f", "--quiet" });
+    ASSERT_EQ (rendered.exitCode, 0) << rendered.output;
+    const auto fromCli = readAudioFile (scratch.file ("cli.wav")).audio;
+
+    ASSERT_EQ (first.getNumSamples(), drums.getNumSamples());
+    EXPECT_EQ (firstDifference (first, second), -1) << "two exports differ";
+    EXPECT_EQ (firstDifference (first, fromCli), -1) << "the export differs from the renderer";
+    EXPECT_EQ (firstDifference (live, first), -1) << "played live, the rebuilt bar starts elsewhere";
+}

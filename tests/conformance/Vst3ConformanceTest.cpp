@@ -529,6 +529,43 @@ TEST_F (Vst3Host, ProgramAndParameterChangesWhileAudioRuns)
     EXPECT_EQ (plugin->getCurrentProgram(), numRecipes - 1);
 }
 
+// No window is open: a recipe that rebuilds, chosen by the host, still captures a bar and
+// renders it, so its preview file appears and the rebuilt bar plays.
+TEST_F (Vst3Host, AReseqProgramChosenWithoutAnEditorReachesItsPreview)
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto previews = [&temp] { return temp.findChildFiles (juce::File::findFiles, false, "Brewlinger-ReCycle*.wav"); };
+    const auto before = previews();
+
+    prepare (48000.0, 512);
+    plugin->setCurrentProgram (30);
+    juce::Array<juce::File> fresh;
+    {
+        AudioThread audio (*plugin, transport, 512);
+        for (const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+             fresh.isEmpty() && juce::Time::getMillisecondCounter() < deadline;)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+            for (const auto& file : previews())
+                if (! before.contains (file) && file.getSize() > 0)
+                    fresh.add (file);
+        }
+        EXPECT_TRUE (audio.firstFault().isEmpty()) << audio.firstFault();
+    }
+    ASSERT_FALSE (fresh.isEmpty()) << "no preview was rendered";
+    EXPECT_EQ (plugin->getCurrentProgram(), 30);
+    juce::Thread::sleep (200); // a file seen mid-write is complete by now
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (fresh[0]));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) std::llround (48000.0 * 60.0 / transport.bpm * 4.0));
+    reader.reset();
+    for (auto& file : fresh)
+        file.deleteFile();
+}
+
 TEST_F (Vst3Host, EditorOpensResizesAndClosesWhileAudioRuns)
 {
     prepare (48000.0, 512);

@@ -19,7 +19,9 @@
 //
 // SETTING is `--set NAME VALUE` (a patch:Set in plain units), `--get NAME` (a patch:Get) or
 // `--preset LABEL`; `--transport BPM` rolls the host's transport from the top of the song,
-// reported once, with the first block, as Ardour and jalv report it. Reports are tab-separated lines. The host's view of a parameter starts at
+// reported once, with the first block, as Ardour and jalv report it; `--freewheel` runs the
+// plug-in non-realtime, as a host's export does; `--real-time RATE` plays no faster than the
+// samples last at that rate. Reports are tab-separated lines. The host's view of a parameter starts at
 // the default in the bundle and follows the host's own patch:Set messages and every patch:Set
 // the plug-in sends back, which is all a real host knows of it.
 //
@@ -43,6 +45,7 @@
 #include <serd/serd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +55,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -451,15 +455,29 @@ public:
                                                        nullptr, &HostedInstance::portValue, this, 0, features.featureList.data()));
     }
 
+    // Tells the plug-in that nobody listens live (an offline export), through its free-wheeling port.
+    void freeWheel()
+    {
+        for (auto& port : ports)
+            if (port.kind == Port::Kind::control && port.symbol == "freeWheeling")
+                port.control = 1.0f;
+    }
+
+    // Plays no faster than the samples last, as a sound card would ask for them.
+    void playInRealTime (double rate) { realTimeRate = rate; }
+
     // Plays interleaved stereo through the plug-in block by block; the queued messages go with
     // the first block.
     std::vector<float> process (const std::vector<float>& input, int blockSize)
     {
         const std::size_t frames = input.size() / numChannels;
         std::vector<float> output (frames * numChannels, 0.0f);
+        const auto started = std::chrono::steady_clock::now();
 
         for (std::size_t start = 0; start < frames; start += (std::size_t) blockSize)
         {
+            if (realTimeRate > 0.0)
+                std::this_thread::sleep_until (started + std::chrono::duration<double> ((double) start / realTimeRate));
             const auto n = std::min ((std::size_t) blockSize, frames - start);
             int audioIn = 0, audioOut = 0;
             for (auto& port : ports)
@@ -638,6 +656,7 @@ private:
     std::map<LV2_URID, float> known;
     std::vector<PendingMessage> pending;
     float transportBpm = 0.0f;
+    double realTimeRate = 0.0;
 };
 
 StatePtr presetState (const LoadedBundle& bundle, UridMap& urids, const std::string& label)
@@ -665,6 +684,10 @@ std::string applySettings (const LoadedBundle& bundle, UridMap& urids, HostedIns
             host.queueGet (argv[++i]);
         else if (option == "--transport" && hasValue && std::atof (argv[i + 1]) > 0.0)
             host.startTransport ((float) std::atof (argv[++i]));
+        else if (option == "--freewheel")
+            host.freeWheel();
+        else if (option == "--real-time" && hasValue && std::atof (argv[i + 1]) > 0.0)
+            host.playInRealTime (std::atof (argv[++i]));
         else if (option == "--preset" && hasValue)
         {
             if (! host.restore (presetState (bundle, urids, argv[++i]).get()))
@@ -831,7 +854,7 @@ int usage()
                  "       brewlinger-lv2host process BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32 [SETTING]...\n"
                  "       brewlinger-lv2host describe|presets BUNDLE_DIR\n"
                  "       brewlinger-lv2host state-roundtrip BUNDLE_DIR [SETTING]...\n"
-                 "SETTING: --set NAME VALUE | --get NAME | --preset LABEL | --transport BPM");
+                 "SETTING: --set NAME VALUE | --get NAME | --preset LABEL | --transport BPM | --freewheel | --real-time RATE");
 }
 } // namespace
 

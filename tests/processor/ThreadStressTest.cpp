@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,11 +13,14 @@ using namespace brewlinger;
 using namespace brewlinger::testing;
 
 // Three threads at once, as some hosts have them: the audio thread plays blocks, a host thread
-// re-prepares between blocks at another rate, and the message thread runs every capture, brew,
-// render, export and state operation. Run under ThreadSanitizer (make sanitize) this proves the
-// hand-overs; in the plain build it proves nothing crashes, hangs or tears.
+// re-prepares between blocks at another rate and switches between real time and an offline
+// export (where the audio thread renders captured bars itself), and the message thread runs every
+// capture, brew, render, export and state operation, the session's scheduler, and opens and
+// closes the editor. Run under ThreadSanitizer (make sanitize) this proves the hand-overs; in
+// the plain build it proves nothing crashes, hangs or tears.
 TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
 {
+    juce::ScopedJuceInitialiser_GUI messageThread;
     constexpr int blockSize = 256;
     const auto duration = std::chrono::milliseconds (2500);
     // A busy machine under ThreadSanitizer can be slow enough that the fixed run does not see
@@ -65,6 +70,7 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
             {
                 const std::lock_guard<std::mutex> guard (hostLock);
                 processor->prepareToPlay (i % 2 == 0 ? 44100.0 : 48000.0, blockSize);
+                processor->setNonRealtime (i % 4 >= 2);
             }
             prepareWanted = false;
             ++prepares;
@@ -81,6 +87,7 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
     const auto exportFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("brewlinger-stress-export.wav");
     juce::Array<juce::File> previews;
     int previewed = 0;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
 
     const auto started = std::chrono::steady_clock::now();
     const auto keepGoing = [&] {
@@ -112,9 +119,15 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
                 break;
             default: break;
         }
-        // As the editor's timer does on every tick.
+        // As the session's scheduler does on every tick; now and then the window opens or closes
+        // and the message loop runs the timers.
         if (processor->followRecycleRender() == BrewlingerAudioProcessor::RenderProgress::previewing)
             ++previewed;
+        processor->getSession().tick();
+        if (op % 97 == 0)
+            editor.reset (editor == nullptr ? processor->createEditor() : nullptr);
+        if (op % 13 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         previews.addIfNotAlreadyThere (processor->getPreviewFile());
         // The buffer's own size is only for inspection here, between the host's prepares.
         const std::lock_guard<std::mutex> guard (hostLock);
@@ -122,6 +135,7 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
     }
 
     // The plug-in goes while a render may still run and the other threads stop.
+    editor.reset();
     processor->startRecycleRender();
     running = false;
     audio.join();

@@ -228,11 +228,15 @@ TEST (PreviewPlayback, StartsAfterTheNextTurnToStepOneAndLoops)
     processor.setParameterValue ("swing", 0.0f);
     ASSERT_TRUE (fixture.renderPreview());
 
-    // The render resets the engine; the replay waits for the clock's next turn to step 1.
-    const auto barStart = nextBarStart (1, 48000.0);
-    juce::int64 position = feedTracer (processor, nullptr, 0, barStart);
-    EXPECT_EQ (processor.getPreviewIndex(), -1);
-    position = feedTracer (processor, nullptr, position, 1);
+    // The replay waits for the running clock's next turn to step 1 and starts right after it.
+    juce::int64 position = 0;
+    for (int before = processor.getCurrentStep(); position < 200000; before = processor.getCurrentStep())
+    {
+        position = feedTracer (processor, nullptr, position, 1, 1);
+        if (processor.getCurrentStep() == 0 && before != 0)
+            break;
+        ASSERT_EQ (processor.getPreviewIndex(), -1) << "sample " << position;
+    }
     EXPECT_EQ (processor.getPreviewIndex(), 0);
     position = feedTracer (processor, nullptr, position, 2500);
     EXPECT_EQ (processor.getPreviewIndex(), 2500 % 1000);

@@ -59,13 +59,7 @@ juce::Result applySound (BrewlingerAudioProcessor& processor, const RenderOption
         return juce::Result::fail (error);
 
     if (options.recipe.isNotEmpty())
-    {
         processor.setCurrentProgram (*findRecipe (options.recipe));
-        // A recipe that rebuilds seeds its rebuild from the clock in a host; here runs repeat.
-        auto request = processor.getReseqRequest();
-        request.seed = options.seed.value_or (0u);
-        processor.setReseqRequest (request);
-    }
     if (options.preset && ! processor.loadPresetFile (*options.preset))
         return juce::Result::fail ("preset " + options.preset->getFullPathName() + " could not be loaded (not a Brewlinger preset)");
     for (const auto& setting : options.settings)
