@@ -195,6 +195,7 @@ private:
     std::atomic<int> currentStep { 0 };
     std::atomic<float> tempo { brewlinger::ParameterStore::defaultTempo };
     std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<bool> rateSupported { true };
     bool wasPlaying = false;
     brewlinger::HostPositionMemory hostPosition;
 
