@@ -9,7 +9,6 @@ using namespace brewlinger;
 
 namespace
 {
-constexpr const char* stateTreeType = "BREWLINGER_STATE";
 constexpr float outputLimit = 0.98f;
 // Far beyond the longest render (8 s bar, a few tens of milliseconds).
 constexpr int renderTimeoutMs = 10000;
@@ -289,14 +288,11 @@ void BrewlingerAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void BrewlingerAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const auto guard = lockState();
-    if (auto xml = readStateBlob (data, sizeInBytes))
+    const auto reading = readStateBlob (data, sizeInBytes);
+    if (restoreState (reading))
     {
-        const auto program = takeStoredProgram (*xml);
-        if (restoreState (*xml))
-        {
-            hostProgramChange.cancel();
-            brewer.restoreProgram (program);
-        }
+        hostProgramChange.cancel();
+        brewer.restoreProgram (reading.state->program);
     }
 }
 
@@ -307,16 +303,26 @@ bool BrewlingerAudioProcessor::savePresetFile (const juce::File& file)
 
 bool BrewlingerAudioProcessor::loadPresetFile (const juce::File& file)
 {
-    const auto guard = lockState();
-    auto xml = readPresetFile (file);
-    return xml != nullptr && restoreState (*xml);
+    return loadPreset (file).wasOk();
 }
 
-bool BrewlingerAudioProcessor::restoreState (juce::XmlElement& xml)
+juce::Result BrewlingerAudioProcessor::loadPreset (const juce::File& file)
 {
-    if (! brewlinger::restoreState (parameters, xml))
-        return false;
+    const auto guard = lockState();
+    return restoreState (readPresetFile (file)) ? juce::Result::ok() : juce::Result::fail (lastRefusal);
+}
 
+// A refused state leaves the sound, the pattern memory and the engine as they were.
+bool BrewlingerAudioProcessor::restoreState (const StateReading& reading)
+{
+    if (! reading.state.has_value())
+    {
+        lastRefusal = reading.problem;
+        return false;
+    }
+
+    lastRefusal.clear();
+    brewlinger::restoreState (parameters, *reading.state);
     brewer.forgetMemory();
     announceNewSound();
     return true;

@@ -7,6 +7,7 @@
 #include "ParameterStore.h"
 #include "Parameters.h"
 #include "PatternBrewer.h"
+#include "PresetFiles.h"
 #include "RecycleRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -111,6 +112,10 @@ public:
     // Preset files (message thread).
     bool savePresetFile (const juce::File& file);
     bool loadPresetFile (const juce::File& file);
+    // As loadPresetFile, saying why a refused file was refused (a few lower-case words).
+    juce::Result loadPreset (const juce::File& file);
+    // Why the last host state or preset was refused; empty after one was restored.
+    juce::String getLastRefusal() const { const auto guard = lockState(); return lastRefusal; }
 
     int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
     float getTempo() const noexcept { return tempo.load (std::memory_order_relaxed); }
@@ -154,7 +159,7 @@ private:
     bool editPattern (void (brewlinger::PatternBrewer::*edit)());
     std::unique_lock<std::recursive_mutex> lockState() const { return std::unique_lock<std::recursive_mutex> (stateLock); }
     bool publishRenderedBar (brewlinger::RecycleResult& result);
-    bool restoreState (juce::XmlElement& xml);
+    bool restoreState (const brewlinger::StateReading& reading);
     void announceNewSound() noexcept;
 
     // A program change a host makes from a thread other than JUCE's message thread, carried
@@ -203,6 +208,7 @@ private:
     std::atomic<bool> recipeLoaded { false };
 
     mutable std::recursive_mutex stateLock;
+    juce::String lastRefusal; // under stateLock
     HostProgramChange hostProgramChange { *this };
     // Last, so a render still running ends before anything else goes.
     brewlinger::RecycleRenderer recycleRenderer;

@@ -21,6 +21,7 @@ inline constexpr const char* presetSaved = "PRESET SAVED";
 inline constexpr const char* saveFailed = "SAVE FAILED";
 inline constexpr const char* presetLoaded = "PRESET LOADED";
 inline constexpr const char* loadFailed = "LOAD FAILED";
+inline constexpr const char* reasonSeparator = " - "; // "LOAD FAILED - IS CUT SHORT"
 inline constexpr const char* wavExported = "RECYCLED WAV EXPORTED";
 inline constexpr const char* wavExportFailed = "WAV EXPORT FAILED";
 

@@ -93,5 +93,8 @@ void BrewlingerAudioProcessorEditor::loadPresetChosen (const juce::File& result)
     if (result.getFullPathName().isEmpty())
         return;
 
-    showStatus (processor.loadPresetFile (result) ? EditorTexts::presetLoaded : EditorTexts::loadFailed);
+    const auto loaded = processor.loadPreset (result);
+    showStatus (loaded.wasOk() ? juce::String (EditorTexts::presetLoaded)
+                               : EditorTexts::loadFailed + juce::String (EditorTexts::reasonSeparator)
+                                     + loaded.getErrorMessage().toUpperCase());
 }

@@ -93,11 +93,11 @@ TEST (EditorFileDialogs, LoadingAttemptsAnyExtensionAndReportsTheResult)
     (scratch / "broken.brewlinger").replaceWithText ("<not xml");
     Access::loadButton (e).onClick();
     chooser.answer (scratch / "broken.brewlinger");
-    EXPECT_EQ (statusOf (e), "LOAD FAILED");
+    EXPECT_EQ (statusOf (e), "LOAD FAILED - IS CUT SHORT"); // the reason follows the failure
 
     Access::loadButton (e).onClick();
     chooser.answer (scratch / "missing.brewlinger");
-    EXPECT_EQ (statusOf (e), "LOAD FAILED");
+    EXPECT_EQ (statusOf (e), "LOAD FAILED - DOES NOT EXIST");
 }
 
 TEST (EditorFileDialogs, ExportOpensOnlyWhilePreviewingAndOnlyOnce)
