@@ -17,8 +17,9 @@ WITH_DISPLAY :=
 endif
 
 SANITIZE_DIR ?= $(BUILD_DIR)-tsan
+CLANG_DIR    ?= $(BUILD_DIR)-clang
 
-.PHONY: all deps configure build test sanitize bench run install package clean
+.PHONY: all deps configure build test sanitize clang bench run install package clean
 
 all: build
 
@@ -38,7 +39,14 @@ sanitize: deps
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-tests
 
-test: build sanitize
+# The engine and its tests built with clang: its own maths must give GCC's bits (the identity
+# and regression tests hold the recorded ones).
+clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -DCMAKE_BUILD_TYPE=Release -DBREWLINGER_BUILD_BENCHMARKS=OFF
+	cmake --build $(CLANG_DIR) --parallel $(JOBS) --target brewlinger-engine-tests
+	$(CLANG_DIR)/tests/brewlinger-engine-tests
+
+test: build sanitize clang
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600
 
 bench: build
@@ -66,4 +74,4 @@ run: install
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(CLANG_DIR)

@@ -49,15 +49,12 @@ void BrewSession::writeHostState (juce::MemoryBlock& destination)
 
 bool BrewSession::restoreHostState (const void* data, int sizeInBytes)
 {
-    auto xml = readStateBlob (data, sizeInBytes);
-    if (xml == nullptr)
-        return false;
-
+    const auto reading = readStateBlob (data, sizeInBytes);
     const auto guard = lockSession();
-    const auto program = takeStoredProgram (*xml);
-    if (! restoreStateLocked (*xml))
+    if (! restoreStateLocked (reading))
         return false;
 
+    const auto program = reading.state->program;
     hostProgramChange.cancel();
     brewer.restoreProgram (program);
     // A session saved on a recipe that rebuilds rebuilds again when it comes back: it captures
@@ -532,23 +529,28 @@ juce::Result BrewSession::savePresetFile (const juce::File& file)
 
 juce::Result BrewSession::loadPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return juce::Result::fail ("file does not exist");
-    auto xml = readPresetFile (file);
-    if (xml == nullptr)
-        return juce::Result::fail ("not a preset file");
-
+    const auto reading = readPresetFile (file);
     const auto guard = lockSession();
-    if (! restoreStateLocked (*xml))
-        return juce::Result::fail ("not a Brewlinger preset");
-    return juce::Result::ok();
+    return restoreStateLocked (reading) ? juce::Result::ok() : juce::Result::fail (lastRefusal);
 }
 
-bool BrewSession::restoreStateLocked (juce::XmlElement& xml)
+juce::String BrewSession::getLastRefusal() const
 {
-    if (! restoreState (parameters, xml))
-        return false;
+    const auto guard = lockSession();
+    return lastRefusal;
+}
 
+// A refused state leaves the sound, the pattern memory and the engine as they were.
+bool BrewSession::restoreStateLocked (const StateReading& reading)
+{
+    if (! reading.state.has_value())
+    {
+        lastRefusal = reading.problem;
+        return false;
+    }
+
+    lastRefusal.clear();
+    restoreState (parameters, *reading.state);
     brewer.forgetMemory();
     announceNewSound();
     return true;

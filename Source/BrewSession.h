@@ -3,6 +3,7 @@
 #include "LoopRecorder.h"
 #include "ParameterStore.h"
 #include "PatternBrewer.h"
+#include "PresetFiles.h"
 #include "RecycleRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -129,9 +130,11 @@ public:
     RenderPhase getRenderPhase() const noexcept { return renderPhase.load (std::memory_order_acquire); }
 
     //==============================================================================
-    // Preset files (message thread). A failed save or load names its cause.
+    // Preset files (message thread). A failed save or load names its cause (a few lower-case words).
     juce::Result savePresetFile (const juce::File& file);
     juce::Result loadPresetFile (const juce::File& file);
+    // Why the last host state or preset was refused; empty after one was restored.
+    juce::String getLastRefusal() const;
 
     //==============================================================================
     // Read access for the views and tests (message thread).
@@ -157,7 +160,7 @@ private:
     bool refreshAfterEditLocked();
     void armCaptureLocked();
     void requestRenderOfCapturedBar();
-    bool restoreStateLocked (juce::XmlElement& xml);
+    bool restoreStateLocked (const StateReading& reading);
     void announceNewSound() noexcept;
     bool startRenderLocked();
     RenderProgress followRenderLocked();
@@ -199,6 +202,7 @@ private:
 
     mutable std::mutex lock;
     bool renderAttempted = false;
+    juce::String lastRefusal;
     std::atomic<RenderPhase> renderPhase { RenderPhase::none };
     HostProgramChange hostProgramChange { *this };
     // Last, so a render still running ends before anything else goes.

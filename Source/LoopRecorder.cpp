@@ -1,6 +1,7 @@
 #include "LoopRecorder.h"
 
 #include "Engine/EngineParameters.h"
+#include "Engine/EngineTables.h"
 #include "LoopLevelling.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ void copyBar (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<flo
 
 void LoopRecorder::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate;
+    sampleRate = std::isfinite (newSampleRate) ? juce::jlimit (minSampleRate, maxSampleRate, newSampleRate) : minSampleRate;
 
     const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
     for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })

@@ -1,5 +1,7 @@
 #include "ParameterStore.h"
 
+#include <cmath>
+
 namespace brewlinger
 {
 
@@ -18,17 +20,25 @@ ParameterStore::ParameterStore (juce::AudioProcessorValueTreeState& t) : tree (t
         jassertquiet (group[0] != nullptr);
 }
 
-EngineParameters ParameterStore::readSnapshot() const noexcept
+namespace
+{
+float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+} // namespace
+
+EngineParameters ParameterStore::readSnapshot (const EngineParameters& lastGood) const noexcept
 {
     EngineParameters snapshot;
 
     for (size_t i = 0; i < macroValues.size(); ++i)
-        snapshot.*engineMacroFields[i] = macroValues[i]->load (std::memory_order_relaxed);
+        snapshot.*engineMacroFields[i] = finiteOr (macroValues[i]->load (std::memory_order_relaxed), lastGood.*engineMacroFields[i]);
 
     for (size_t step = 0; step < (size_t) numSteps; ++step)
     {
-        snapshot.steps[step] = (int) stepValues[step]->load (std::memory_order_relaxed);
-        snapshot.amounts[step] = amountValues[step]->load (std::memory_order_relaxed);
+        snapshot.steps[step] = stepEffectIndex (stepValues[step]->load (std::memory_order_relaxed), lastGood.steps[step]);
+        snapshot.amounts[step] = finiteOr (amountValues[step]->load (std::memory_order_relaxed), lastGood.amounts[step]);
     }
 
     snapshot.tempo = defaultTempo;
@@ -51,14 +61,12 @@ void ParameterStore::setValue (const juce::String& parameterId, float plainValue
 // The sound as the pattern operations keep it: plain macro values, truncated steps, amounts.
 PatternSound ParameterStore::readSound() const
 {
+    const auto snapshot = readSnapshot();
     PatternSound sound;
     for (size_t i = 0; i < macroValues.size(); ++i)
-        sound.macros[i] = macroValues[i]->load();
-    for (size_t step = 0; step < (size_t) numSteps; ++step)
-    {
-        sound.steps[step] = (int) stepValues[step]->load();
-        sound.amounts[step] = amountValues[step]->load();
-    }
+        sound.macros[i] = snapshot.*engineMacroFields[i];
+    sound.steps = snapshot.steps;
+    sound.amounts = snapshot.amounts;
     return sound;
 }
 

@@ -23,7 +23,10 @@ public:
     explicit ParameterStore (juce::AudioProcessorValueTreeState& tree);
 
     // The 42 values as the engine takes them, at the standalone tempo with the transport playing.
-    EngineParameters readSnapshot() const noexcept;
+    // JUCE passes NaN written through a parameter object on to its value; such a value is
+    // replaced by `lastGood`'s (the audio thread gives the engine's current settings, so a bad
+    // write leaves the sound as it was; others get the defaults).
+    EngineParameters readSnapshot (const EngineParameters& lastGood = {}) const noexcept;
 
     // One parameter in plain units, snapped to its range, as one change gesture.
     void setValue (const juce::String& parameterId, float plainValue);

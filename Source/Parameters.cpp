@@ -10,8 +10,6 @@ namespace
 constexpr int versionHint = 0;
 constexpr float macroInterval = 0.001f;
 constexpr float outputInterval = 0.01f;
-constexpr float outputMinDb = -18.0f;
-constexpr float outputMaxDb = 6.0f;
 
 struct MacroSpec
 {
@@ -79,7 +77,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     layout.add (std::make_unique<juce::AudioParameterFloat> (
         makeId (ParameterIds::output), "Output",
-        juce::NormalisableRange<float> (outputMinDb, outputMaxDb, outputInterval), 0.0f));
+        juce::NormalisableRange<float> (minOutputDb, maxOutputDb, outputInterval), 0.0f));
 
     const auto choices = stepEffectChoices();
     const auto& defaultPattern = factoryRecipes().front().steps;

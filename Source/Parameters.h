@@ -25,6 +25,9 @@ constexpr const char* mix = "mix";
 constexpr const char* output = "output";
 } // namespace ParameterIds
 
+// The parameter tree's type: the root of every host state and preset file.
+constexpr const char* stateTreeType = "BREWLINGER_STATE";
+
 constexpr int numMacros = 10;
 constexpr int numParameters = numMacros + 2 * numSteps;
 

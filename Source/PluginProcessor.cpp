@@ -7,7 +7,6 @@ using namespace brewlinger;
 
 namespace
 {
-constexpr const char* stateTreeType = "BREWLINGER_STATE";
 constexpr float outputLimit = 0.98f;
 
 // A misbehaving plug-in upstream can send NaN or infinity; heard as silence it cannot poison
@@ -83,6 +82,12 @@ bool BrewlingerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 //==============================================================================
 void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
+    // At a rate no audio equipment runs at, the buffers are left as they are and every block
+    // comes out silent (processBlock), until the host prepares at a usable rate.
+    rateSupported.store (isSupportedSampleRate (newSampleRate), std::memory_order_release);
+    if (! rateSupported.load (std::memory_order_relaxed))
+        return;
+
     engine.prepare (newSampleRate);
     sampleRate = newSampleRate;
     session.prepare (newSampleRate);
@@ -96,10 +101,11 @@ void BrewlingerAudioProcessor::prepareToPlay (double newSampleRate, int)
 //==============================================================================
 EngineParameters BrewlingerAudioProcessor::readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept
 {
-    auto snapshot = parameterStore.readSnapshot();
+    // A value a host made NaN keeps the one the engine plays now.
+    auto snapshot = parameterStore.readSnapshot (engine.getParameters());
     if (position.hasValue())
     {
-        if (auto bpm = position->getBpm())
+        if (auto bpm = position->getBpm(); bpm && std::isfinite (*bpm) && std::abs (*bpm) < (double) std::numeric_limits<float>::max())
             snapshot.tempo = (float) *bpm;
         snapshot.playing = position->getIsPlaying();
     }
@@ -121,11 +127,12 @@ void BrewlingerAudioProcessor::followSongPosition (const juce::Optional<juce::Au
                                                    bool isPlaying, int numSamples) noexcept
 {
     const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::nullopt;
-    if (! ppq.hasValue())
+    if (! ppq.hasValue() || ! std::isfinite (*ppq))
         return;
 
     engine.syncToPpq (*ppq);
-    const double bpm = position->getBpm().orFallback ((double) ParameterStore::defaultTempo);
+    const double hostBpm = position->getBpm().orFallback ((double) ParameterStore::defaultTempo);
+    const double bpm = std::isfinite (hostBpm) && hostBpm > 0.0 ? hostBpm : (double) ParameterStore::defaultTempo;
     recorder.followBarLine (isPlaying ? LoopRecorder::findBarLine (*ppq, bpm, sampleRate, numSamples) : -1);
 }
 
@@ -139,6 +146,12 @@ void BrewlingerAudioProcessor::processLiveBlock (juce::AudioBuffer<float>& buffe
 {
     juce::ScopedNoDenormals noDenormals;
     const LoopRecorder::BlockScope recorderBlock (recorder);
+
+    if (! rateSupported.load (std::memory_order_acquire))
+    {
+        buffer.clear();
+        return;
+    }
 
     if (buffer.getNumChannels() < 2)
         return;

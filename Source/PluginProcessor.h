@@ -8,6 +8,7 @@
 #include "ParameterStore.h"
 #include "Parameters.h"
 #include "PatternBrewer.h"
+#include "PresetFiles.h"
 #include "RecycleRenderer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -104,6 +105,10 @@ public:
     // Preset files (message thread).
     bool savePresetFile (const juce::File& file) { return session.savePresetFile (file).wasOk(); }
     bool loadPresetFile (const juce::File& file) { return session.loadPresetFile (file).wasOk(); }
+    // As loadPresetFile, saying why a refused file was refused (a few lower-case words).
+    juce::Result loadPreset (const juce::File& file) { return session.loadPresetFile (file); }
+    // Why the last host state or preset was refused; empty after one was restored.
+    juce::String getLastRefusal() const { return session.getLastRefusal(); }
 
     int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
     float getTempo() const noexcept override { return tempo.load (std::memory_order_relaxed); }
@@ -155,6 +160,7 @@ private:
     std::atomic<int> currentStep { 0 };
     std::atomic<float> tempo { brewlinger::ParameterStore::defaultTempo };
     std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<bool> rateSupported { true };
     bool wasPlaying = false;
     brewlinger::HostPositionMemory hostPosition;
 

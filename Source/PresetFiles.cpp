@@ -1,96 +1,171 @@
 #include "PresetFiles.h"
 
+#include "StateText.h"
+
+#include <cmath>
+
 namespace brewlinger
 {
 
 namespace
 {
 constexpr const char* parameterTag = "PARAM";
+constexpr const char* idAttribute = "id";
 constexpr const char* valueAttribute = "value";
 constexpr const char* programAttribute = "program";
 
-bool isFiniteNumber (const juce::String& text)
+constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!", JUCE's binary XML wrapper
+constexpr int blobHeaderBytes = 8;
+
+namespace Problem
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789+-.eE"))
-        return false;
-    return std::isfinite (trimmed.getDoubleValue());
+constexpr const char* notABlob = "is not a host state";
+constexpr const char* otherRoot = "is not a Brewlinger state";
+constexpr const char* noParameters = "names none of Brewlinger's parameters";
+constexpr const char* missingFile = "does not exist";
+constexpr const char* unreadableFile = "cannot be read";
+} // namespace Problem
+
+StateReading refused (const juce::String& problem)
+{
+    return { std::nullopt, problem };
 }
 
-// Stored values that are not numbers would reach the parameters as 0 or NaN; such entries are
-// dropped, so those parameters are treated as missing.
-void dropNonNumericValues (juce::XmlElement& state)
+int storedProgram (const juce::XmlElement& root)
 {
-    for (auto* child = state.getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-        if (child->hasTagName (parameterTag) && ! isFiniteNumber (child->getStringAttribute (valueAttribute)))
-            state.removeChildElement (child, true);
-        child = next;
-    }
+    const auto text = root.getStringAttribute (programAttribute).trim();
+    return text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789") ? text.getIntValue() : -1;
 }
 
-// JUCE's replaceState would put a parameter that the stored tree lacks back to its default; an
-// older or hand-edited preset should only change what it names, so the missing ones are filled
-// in with their current values first.
-void addMissingParameters (juce::XmlElement& state, const juce::ValueTree& current)
+// One pass over the root's children: a known id in a PARAM element with a finite value counts
+// (the last one wins); anything else is left behind.
+StateReading storedStateOf (ParsedStateText parsed)
 {
-    for (const auto& parameter : current)
+    if (parsed.root == nullptr)
+        return refused (parsed.problem);
+    if (! parsed.root->hasTagName (stateTreeType))
+        return refused (Problem::otherRoot);
+
+    const auto ids = allParameterIds();
+    StoredState stored;
+    bool namesAny = false;
+    for (auto* child : parsed.root->getChildWithTagNameIterator (parameterTag))
     {
-        const auto id = parameter.getProperty ("id").toString();
-        if (state.getChildByAttribute ("id", id) == nullptr)
-            if (auto element = parameter.createXml())
-                state.addChildElement (element.release());
+        const int index = ids.indexOf (child->getStringAttribute (idAttribute));
+        if (index < 0)
+            continue;
+        namesAny = true;
+        if (const auto value = parseNumber (child->getStringAttribute (valueAttribute)))
+            stored.values[(size_t) index] = *value;
     }
+    if (! namesAny)
+        return refused (Problem::noParameters);
+
+    stored.program = storedProgram (*parsed.root);
+    return { std::move (stored), {} };
+}
+
+double plainDefaultOf (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getDefaultValue());
+}
+
+// A stored value within the parameter's range, on one of its legal values. Limited in double
+// first: a huge number does not fit a float.
+double legalValueOf (const juce::RangedAudioParameter& parameter, double stored)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto limited = juce::jlimit ((double) range.start, (double) range.end, stored);
+    return range.snapToLegalValue ((float) limited);
+}
+
+// The tree as it is saved. A value a host made non-finite through the parameter object is
+// saved as the parameter's default: JUCE cannot write NaN as text.
+juce::ValueTree copyStateToSave (juce::AudioProcessorValueTreeState& tree)
+{
+    auto state = tree.copyState();
+    for (auto child : state)
+    {
+        const double value = child.getProperty (valueAttribute);
+        auto* parameter = tree.getParameter (child.getProperty (idAttribute).toString());
+        if (parameter != nullptr && ! std::isfinite (value))
+            child.setProperty (valueAttribute, plainDefaultOf (*parameter), nullptr);
+    }
+    return state;
 }
 } // namespace
 
 void writeStateBlob (juce::AudioProcessorValueTreeState& tree, int currentProgram, juce::MemoryBlock& destination)
 {
-    if (auto xml = tree.copyState().createXml())
+    if (auto xml = copyStateToSave (tree).createXml())
     {
         xml->setAttribute (programAttribute, currentProgram);
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
     }
 }
 
-int takeStoredProgram (juce::XmlElement& stored)
+// The wrapper as JUCE's getXmlFromBinary reads it: the magic, a positive stored length, and the
+// text, which ends at the stored length, its terminator or the end of the data.
+StateReading readStateBlob (const void* data, int sizeInBytes)
 {
-    const auto text = stored.getStringAttribute (programAttribute).trim();
-    stored.removeAttribute (programAttribute);
-    return text.isNotEmpty() && text.containsOnly ("0123456789") ? text.getIntValue() : -1;
+    if (data == nullptr || sizeInBytes <= blobHeaderBytes)
+        return refused (Problem::notABlob);
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (juce::ByteOrder::littleEndianInt (bytes) != blobMagic || storedLength <= 0)
+        return refused (Problem::notABlob);
+
+    const auto textBytes = juce::jmin (storedLength, sizeInBytes - blobHeaderBytes);
+    return storedStateOf (parseStateText (bytes + blobHeaderBytes, (size_t) textBytes));
 }
 
-std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes)
+// The current tree gives the order (JUCE's own) and the values kept; any child that is not one
+// of the parameters, or repeats one, is left out.
+void restoreState (juce::AudioProcessorValueTreeState& tree, const StoredState& stored)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return nullptr;
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-}
+    const auto ids = allParameterIds();
+    std::array<bool, numParameters> added {};
+    juce::ValueTree state (tree.state.getType());
+    auto addParameter = [&] (int index, double current) {
+        auto* parameter = tree.getParameter (ids[index]);
+        const auto& value = stored.values[(size_t) index];
+        const double kept = std::isfinite (current) ? current : plainDefaultOf (*parameter);
+        state.appendChild (juce::ValueTree (parameterTag, { { idAttribute, ids[index] },
+                                                            { valueAttribute, value ? legalValueOf (*parameter, *value) : kept } }),
+                           nullptr);
+        added[(size_t) index] = true;
+    };
 
-bool restoreState (juce::AudioProcessorValueTreeState& tree, juce::XmlElement& stored)
-{
-    if (! stored.hasTagName (tree.state.getType()))
-        return false;
+    for (const auto& child : tree.copyState())
+        if (const int index = ids.indexOf (child.getProperty (idAttribute).toString()); index >= 0 && ! added[(size_t) index])
+            addParameter (index, child.getProperty (valueAttribute));
+    for (int index = 0; index < ids.size(); ++index)
+        if (! added[(size_t) index])
+            addParameter (index, tree.getRawParameterValue (ids[index])->load());
 
-    stored.removeAttribute (programAttribute); // the host's business, never a parameter
-    dropNonNumericValues (stored);
-    addMissingParameters (stored, tree.copyState());
-    tree.replaceState (juce::ValueTree::fromXml (stored));
-    return true;
+    tree.replaceState (state);
 }
 
 bool writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file)
 {
-    auto xml = tree.copyState().createXml();
+    auto xml = copyStateToSave (tree).createXml();
     return xml != nullptr && xml->writeTo (file);
 }
 
-std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
+// Never more than one byte past the size limit is read, whatever the file's size.
+StateReading readPresetFile (const juce::File& file)
 {
     if (! file.existsAsFile())
-        return nullptr;
-    return juce::XmlDocument::parse (file);
+        return refused (Problem::missingFile);
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return refused (Problem::unreadableFile);
+
+    juce::MemoryBlock text;
+    stream.readIntoMemoryBlock (text, (juce::int64) maxStateTextBytes + 1);
+    return storedStateOf (parseStateText (static_cast<const char*> (text.getData()), text.getSize()));
 }
 
 } // namespace brewlinger

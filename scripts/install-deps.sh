@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ccache git
+    # the second compiler the engine is built with (make clang)
+    clang
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev

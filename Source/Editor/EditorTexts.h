@@ -17,7 +17,7 @@ inline constexpr const char* reseqArmed = "RESEQ ARMED - PLAY TO BUILD NEW BEAT"
 inline constexpr const char* xyLive = "XY LIVE - SPACE / ECHO / MOTION / CHAOS";
 
 // Status line: why a command could not act now, after its refusal text.
-inline constexpr const char* causeSeparator = " - ";
+inline constexpr const char* causeSeparator = " - "; // "LOAD FAILED - IS CUT SHORT"
 inline constexpr const char* noAudioRunning = "NO AUDIO RUNNING";
 inline constexpr const char* previousWhileCapturing = "PREVIOUS WAITS UNTIL THE CAPTURED BAR PLAYS";
 

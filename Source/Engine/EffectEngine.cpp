@@ -67,7 +67,8 @@ EffectEngine::EffectEngine (Instructions instructions)
 
 void EffectEngine::prepare (double newSampleRate)
 {
-    sampleRate = std::max (newSampleRate, minSampleRate);
+    // The processor prepares only at supported rates; anything else is limited, never trusted.
+    sampleRate = std::isfinite (newSampleRate) ? std::clamp (newSampleRate, minSampleRate, maxSampleRate) : minSampleRate;
     sampleRateFloat = static_cast<float> (sampleRate);
 
     const auto longLength = static_cast<std::size_t> (sampleRate * echoSeconds) + 1;

@@ -67,12 +67,15 @@ constexpr double ln2StepLow = 0x1.cf79abc9e3b3ap-45;
  #define BREWLINGER_MATH_PAIRS 1
 // Two doubles side by side in one vector register (SSE2 or NEON): each lane takes exactly the
 // operations of the scalar code, so a pair gives the same bits as two scalar calls.
+// The integer lanes are the type a comparison of the doubles yields: GCC spells its 64-bit lanes
+// long and clang long long, and only the compiler's own type meets its masks and the lane
+// tables below.
 using Double2 = double __attribute__ ((vector_size (16)));
-using Int2 = std::int64_t __attribute__ ((vector_size (16)));
+using Int2 = decltype (Double2 {} < Double2 {});
 
 // Four: one AVX register, or two SSE2 registers where the processor has no AVX.
 using Double4 = double __attribute__ ((vector_size (32)));
-using Int4 = std::int64_t __attribute__ ((vector_size (32)));
+using Int4 = decltype (Double4 {} < Double4 {});
 
 template <typename Real>
 using IntsFor = decltype (Real {} < Real {}); // lane masks have the width of the lanes

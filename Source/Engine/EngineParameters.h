@@ -35,8 +35,15 @@ struct EngineParameters
 
 constexpr float minTempo = 30.0f;
 constexpr float maxTempo = 300.0f;
+constexpr float minOutputDb = -18.0f;
+constexpr float maxOutputDb = 6.0f;
 
-// Limits every field the DSP relies on, so out-of-range host writes never reach it.
+// Limits every field the DSP relies on, so out-of-range host writes never reach it. A field that
+// is not a finite number (NaN from a host, a test or a damaged file) takes its default.
 EngineParameters clampedParameters (const EngineParameters& raw) noexcept;
+
+// A step's plain value as its effect index, 0 to 9; a non-finite value gives `fallback`. A float
+// is limited before it becomes an int: converting NaN or a huge value is undefined.
+int stepEffectIndex (float plainValue, int fallback) noexcept;
 
 } // namespace brewlinger

@@ -18,7 +18,17 @@ constexpr int combsPerBank = 4;
 constexpr std::array<double, combsPerBank> leftCombSeconds { 0.0297, 0.0371, 0.0411, 0.0437 };
 constexpr std::array<double, combsPerBank> rightCombSeconds { 0.0307, 0.0383, 0.0423, 0.0451 };
 
+// The rates audio equipment runs at. Outside them the plug-in stays silent and the renderer
+// refuses the file: every buffer is sized from the rate, and at a billion hertz the sizes no
+// longer fit memory (nor an int).
 constexpr double minSampleRate = 8000.0;
+constexpr double maxSampleRate = 768000.0;
+
+constexpr bool isSupportedSampleRate (double rate) noexcept
+{
+    return rate >= minSampleRate && rate <= maxSampleRate; // false for NaN
+}
+
 constexpr double echoSeconds = 2.5;     // echo lines and input history
 constexpr double swingSeconds = 0.3;
 

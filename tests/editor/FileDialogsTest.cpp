@@ -93,11 +93,11 @@ TEST (EditorFileDialogs, LoadingAttemptsAnyExtensionAndReportsTheResult)
     (scratch / "broken.brewlinger").replaceWithText ("<not xml");
     Access::loadButton (e).onClick();
     chooser.answer (scratch / "broken.brewlinger");
-    EXPECT_EQ (statusOf (e), "LOAD FAILED - NOT A PRESET FILE");
+    EXPECT_EQ (statusOf (e), "LOAD FAILED - IS CUT SHORT"); // the reason follows the failure
 
     Access::loadButton (e).onClick();
     chooser.answer (scratch / "missing.brewlinger");
-    EXPECT_EQ (statusOf (e), "LOAD FAILED - FILE DOES NOT EXIST");
+    EXPECT_EQ (statusOf (e), "LOAD FAILED - DOES NOT EXIST");
 }
 
 TEST (EditorFileDialogs, ExportOpensOnlyWhilePreviewingAndOnlyOnce)

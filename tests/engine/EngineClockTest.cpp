@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace brewlinger::testing
@@ -113,11 +114,52 @@ TEST (EngineClock, SetParametersClampsEveryLimitedField)
     EXPECT_EQ (q.amounts[3], 0.0f);
     EXPECT_EQ (q.percolate, 1.0f);
     EXPECT_EQ (q.mix, 0.0f);
-    EXPECT_EQ (q.output, 9.0f); // decibels are not limited
+    EXPECT_EQ (q.output, 6.0f); // the top of the output range
 
     p.tempo = 500.0f;
     engine.setParameters (p);
     EXPECT_EQ (engine.getParameters().tempo, 300.0f);
+}
+
+// NaN from a host or a damaged file never reaches the DSP: each field takes its default.
+TEST (EngineClock, NonFiniteParametersTakeTheirDefaults)
+{
+    const EngineParameters defaults;
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() })
+    {
+        EngineParameters p;
+        for (float* field : { &p.percolate, &p.groove, &p.space, &p.echo, &p.motion, &p.chaos, &p.swing,
+                              &p.sensitivity, &p.mix, &p.output, &p.tempo })
+            *field = bad;
+        p.amounts.fill (bad);
+        p.amounts[0] = 0.25f;
+
+        EffectEngine engine;
+        engine.prepare (48000.0);
+        engine.setParameters (p);
+        const auto& q = engine.getParameters();
+        for (auto field : { &EngineParameters::percolate, &EngineParameters::groove, &EngineParameters::space,
+                            &EngineParameters::echo, &EngineParameters::motion, &EngineParameters::chaos,
+                            &EngineParameters::swing, &EngineParameters::sensitivity, &EngineParameters::mix,
+                            &EngineParameters::output, &EngineParameters::tempo })
+            EXPECT_EQ (q.*field, defaults.*field) << bad;
+        EXPECT_EQ (q.amounts[0], 0.25f);
+        EXPECT_EQ (q.amounts[1], defaults.amounts[1]);
+
+        float l = 0.5f, r = -0.5f;
+        for (int i = 0; i < 48000; ++i, l = (i % 4000 == 0) ? 0.9f : l * 0.999f, r = -l)
+        {
+            float outL = l, outR = r;
+            engine.processSample (outL, outR);
+            ASSERT_TRUE (std::isfinite (outL) && std::isfinite (outR)) << "sample " << i;
+        }
+    }
+
+    EXPECT_EQ (stepEffectIndex (std::numeric_limits<float>::quiet_NaN(), 7), 7);
+    EXPECT_EQ (stepEffectIndex (1.0e30f, 7), 9);
+    EXPECT_EQ (stepEffectIndex (-5.0f, 7), 0);
+    EXPECT_EQ (stepEffectIndex (8.9f, 7), 8);
 }
 
 struct SyncCase

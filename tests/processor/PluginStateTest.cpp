@@ -1,7 +1,10 @@
+#include "HostileStates.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -399,4 +402,178 @@ TEST (PresetFiles, FuzzedFilesNeverCrashOrBreakTheParameters)
         ASSERT_TRUE (allParametersInRange (processor)) << "round " << round;
     }
     folder.deleteRecursively();
+}
+
+//==============================================================================
+namespace
+{
+juce::MemoryBlock blobFromBytes (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+template <typename Work>
+double secondsToRun (Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor's output over the next blocks of drum hits, both channels one after the other.
+std::vector<float> nextOutput (BrewlingerAudioProcessor& processor, int numBlocks = 8, int blockSize = 512)
+{
+    std::vector<float> output;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        brewlinger::testing::fillWithHits (buffer, (juce::int64) block * blockSize, 3000);
+        processor.processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            output.insert (output.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + blockSize);
+    }
+    return output;
+}
+
+// A refusal takes well under this, even on a loaded machine.
+constexpr double refusalSeconds = 0.25;
+
+juce::String manyParams (int known, int unknown, int nonNumeric)
+{
+    juce::String text = "<BREWLINGER_STATE>";
+    const auto ids = allParameterIds();
+    for (int i = 0; i < unknown; ++i)
+        text << "<PARAM id=\"junk" << i << "\" value=\"0.5\"/>";
+    for (int i = 0; i < known; ++i)
+        text << "<PARAM id=\"" << ids[i % ids.size()] << "\" value=\"0.25\"/>";
+    for (int i = 0; i < nonNumeric; ++i)
+        text << "<PARAM id=\"" << ids[i % ids.size()] << "\" value=\"x\"/>";
+    return text + "</BREWLINGER_STATE>";
+}
+
+int childrenOfState (BrewlingerAudioProcessor& processor)
+{
+    return processor.getParameterTree().copyState().getNumChildren();
+}
+} // namespace
+
+// Each of these once froze the host, crashed it, poisoned the output or read past a buffer.
+// Refused, as a host state and as a preset file: quickly, saying why, and with the sound,
+// the pattern memory and the engine exactly as they were.
+TEST (HostileState, EveryCaseIsRefusedQuicklyAndLeavesTheSoundAlone)
+{
+    const auto folder = freshTempFolder();
+    const auto file = folder.getChildFile ("shared.brewlinger");
+
+    for (const auto& c : brewlinger::testing::hostileStates())
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.text.data(), c.text.size()));
+        const auto blob = blobFromBytes (c.text);
+
+        for (const bool asPreset : { false, true })
+        {
+            SCOPED_TRACE (asPreset ? "preset" : "host state");
+            BusyProcessor untouched, busy;
+            const auto before = snapshotOf (busy.processor);
+
+            juce::String refusal;
+            const auto seconds = secondsToRun ([&] {
+                if (asPreset)
+                    refusal = busy.processor.loadPreset (file).getErrorMessage();
+                else
+                {
+                    busy.processor.setStateInformation (blob.getData(), (int) blob.getSize());
+                    refusal = busy.processor.getLastRefusal();
+                }
+            });
+
+            EXPECT_LT (seconds, refusalSeconds);
+            EXPECT_TRUE (refusal.contains (c.refusal)) << refusal;
+            EXPECT_TRUE (busy.untouchedSince (before));
+            EXPECT_EQ (nextOutput (busy.processor), nextOutput (untouched.processor)) << "the sound changed";
+        }
+    }
+    folder.deleteRecursively();
+}
+
+// Unknown elements are dropped, not merged into the tree, so neither the state nor the time a
+// restore takes grows with the restores before it.
+TEST (HostileState, TheStateStaysFortyTwoParametersAfterRestoresOfJunk)
+{
+    BrewlingerAudioProcessor processor;
+    const auto junk = blobFromText (manyParams (1, 5000, 0));
+    for (int restore = 0; restore < 6; ++restore)
+    {
+        const auto seconds = secondsToRun ([&] { processor.setStateInformation (junk.getData(), (int) junk.getSize()); });
+        EXPECT_LT (seconds, refusalSeconds) << "restore " << restore;
+        EXPECT_EQ (childrenOfState (processor), 42) << "restore " << restore;
+    }
+    EXPECT_FLOAT_EQ (valueOf (processor, "percolate"), 0.25f);
+
+    // As many bad values as fit the size limit, beside good ones: one pass, not one per bad value.
+    const auto mixed = blobFromText (manyParams (3000, 0, 3000));
+    ASSERT_LT (mixed.getSize(), 256u * 1024u);
+    const auto seconds = secondsToRun ([&] { processor.setStateInformation (mixed.getData(), (int) mixed.getSize()); });
+    EXPECT_LT (seconds, refusalSeconds);
+    EXPECT_EQ (childrenOfState (processor), 42);
+    EXPECT_TRUE (allParametersInRange (processor));
+
+    const auto blob = stateOf (processor);
+    auto saved = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), 42);
+}
+
+// A host can write NaN through a float parameter object, which keeps it; the state written
+// afterwards holds the parameter's default instead (JUCE cannot turn NaN into text).
+TEST (HostileState, NonFiniteParameterValuesAreSavedAsTheirDefaults)
+{
+    BrewlingerAudioProcessor processor;
+    for (auto* parameter : processor.getParameters())
+        if (dynamic_cast<juce::AudioParameterFloat*> (parameter) != nullptr)
+            parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    BrewlingerAudioProcessor fresh;
+    const auto blob = stateOf (processor);
+    auto saved = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8));
+    ASSERT_NE (saved, nullptr);
+    for (auto* child : saved->getChildIterator())
+    {
+        const auto id = child->getStringAttribute ("id");
+        EXPECT_FLOAT_EQ ((float) child->getDoubleAttribute ("value"), valueOf (fresh, id)) << id;
+    }
+
+    BrewlingerAudioProcessor restored;
+    restored.setParameterValue ("mix", 0.9f);
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (snapshotOf (restored), snapshotOf (fresh));
+}
+
+// The check lets through what editors and other tools write: declarations, comments, CDATA,
+// XML's own references and nesting up to its limit.
+TEST (HostileState, OrdinaryXmlStillLoads)
+{
+    const std::string param = "<PARAM id=\"mix\" value=\"0.25\"/>";
+    const std::string cases[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- shared by a friend <?x?> <!DOCTYPE -->\r\n<BREWLINGER_STATE>" + param + "</BREWLINGER_STATE>",
+        "<BREWLINGER_STATE note=\"drums &amp; bass &lt;3 &#233;&#x263A;\">" + param + "<![CDATA[ <?x?> & ]]></BREWLINGER_STATE>",
+        "<BREWLINGER_STATE>\xC3\xA9t\xC3\xA9 \xF0\x9F\x8D\xBA" + param + "</BREWLINGER_STATE>",
+        brewlinger::testing::nestedElements (30).insert (18, param),
+    };
+    for (const auto& text : cases)
+    {
+        SCOPED_TRACE (text.substr (0, 60));
+        BrewlingerAudioProcessor processor;
+        const auto blob = blobFromBytes (text);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_TRUE (processor.getLastRefusal().isEmpty()) << processor.getLastRefusal();
+        EXPECT_FLOAT_EQ (valueOf (processor, "mix"), 0.25f);
+    }
 }

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 
+#include "Engine/EngineTables.h"
 #include "FramesPresent.h"
 #include "JuceCompat.h"
 
@@ -58,6 +59,13 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
     if (format == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
     {
         error = "cannot read " + file.getFullPathName() + " as audio (WAV, AIFF or FLAC)";
+        return nullptr;
+    }
+    if (! isSupportedSampleRate (reader->sampleRate))
+    {
+        const auto hertz = [] (double rate) { return juce::String::formatted ("%.0f", rate); };
+        error = "input " + file.getFullPathName() + " has a sample rate of " + hertz (reader->sampleRate)
+                + " Hz; Brewlinger takes " + hertz (minSampleRate) + " to " + hertz (maxSampleRate) + " Hz";
         return nullptr;
     }
     const auto present = countFramesPresent (file, *format, *reader);

@@ -258,20 +258,6 @@ juce::String parameterIdHelp()
 }
 } // namespace
 
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    const double value = std::strtod (utf8.c_str(), &end);
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
 {
     ParsedCommandLine parsed;

@@ -4,6 +4,8 @@
 // form of each argument; whether a file can be read or a recipe exists is decided later, by the
 // code that uses it.
 
+#include "StateText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -57,7 +59,6 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments);
 
 juce::String helpText();
 
-// Strict number reading: the whole text must be one finite number.
-std::optional<double> parseNumber (const juce::String& text);
+using brewlinger::parseNumber;
 
 } // namespace brewlinger::cli

@@ -60,8 +60,10 @@ juce::Result applySound (BrewlingerAudioProcessor& processor, const RenderOption
 
     if (options.recipe.isNotEmpty())
         processor.setCurrentProgram (*findRecipe (options.recipe));
-    if (options.preset && ! processor.loadPresetFile (*options.preset))
-        return juce::Result::fail ("preset " + options.preset->getFullPathName() + " could not be loaded (not a Brewlinger preset)");
+    if (options.preset)
+        if (const auto loaded = processor.loadPreset (*options.preset); loaded.failed())
+            return juce::Result::fail ("preset " + options.preset->getFullPathName() + " could not be loaded: it "
+                                       + loaded.getErrorMessage());
     for (const auto& setting : options.settings)
         processor.setParameterValue (setting.id, (float) *parseNumber (setting.valueText));
     return juce::Result::ok();

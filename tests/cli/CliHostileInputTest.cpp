@@ -1,0 +1,169 @@
+#include "cli/CliTestSupport.h"
+#include "processor/HostileStates.h"
+
+#include <chrono>
+#include <cmath>
+
+using namespace brewlinger;
+using namespace brewlinger::testing;
+
+namespace
+{
+// Far more than the renderer needs, far less than the gigabytes the bad inputs used to take.
+constexpr int memoryLimitKb = 1024 * 1024;
+// A refusal is a start-up and a check; the limit leaves room for a loaded machine.
+constexpr double refusalSeconds = 2.0;
+
+struct TimedResult
+{
+    CommandResult result;
+    double seconds = 0.0;
+};
+
+// The renderer under an address-space limit: an input that made it allocate without bound
+// now fails the allocation instead of taking the machine's memory.
+TimedResult runRenderWithinLimits (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "-c", "ulimit -v " + juce::String (memoryLimitKb) + " && exec \"$0\" \"$@\"", BREWLINGER_RENDER_PATH };
+    command.addArray (arguments);
+    const auto start = std::chrono::steady_clock::now();
+    TimedResult timed;
+    timed.result = runProgram ("/bin/bash", command);
+    timed.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return timed;
+}
+
+void appendLittleEndian (juce::MemoryOutputStream& out, juce::uint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.writeByte ((char) ((value >> (8 * i)) & 0xFF));
+}
+
+void appendBigEndian (juce::MemoryOutputStream& out, juce::uint64 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.writeByte ((char) ((value >> (8 * i)) & 0xFF));
+}
+
+// A 16-bit stereo PCM WAV whose header claims `sampleRate`, with a few thousand frames of hits.
+juce::MemoryBlock wavAtRate (juce::uint32 sampleRate, int frames = 4800)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = (juce::uint32) frames * 4;
+    out.write ("RIFF", 4);
+    appendLittleEndian (out, 36 + dataBytes, 4);
+    out.write ("WAVEfmt ", 8);
+    appendLittleEndian (out, 16, 4);
+    appendLittleEndian (out, 1, 2); // PCM
+    appendLittleEndian (out, 2, 2);
+    appendLittleEndian (out, sampleRate, 4);
+    appendLittleEndian (out, sampleRate * 4u, 4);
+    appendLittleEndian (out, 4, 2);
+    appendLittleEndian (out, 16, 2);
+    out.write ("data", 4);
+    appendLittleEndian (out, dataBytes, 4);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto sample = (juce::uint32) (juce::uint16) (juce::int16) (i % 1200 < 40 ? 20000 : 0);
+        appendLittleEndian (out, sample, 2);
+        appendLittleEndian (out, sample, 2);
+    }
+    return out.getMemoryBlock();
+}
+
+// The same as AIFF, whose rate is an 80-bit extended float.
+juce::MemoryBlock aiffAtRate (double sampleRate, int frames = 4800)
+{
+    juce::MemoryOutputStream out;
+    const auto soundBytes = (juce::uint64) frames * 4;
+    out.write ("FORM", 4);
+    appendBigEndian (out, 4 + 26 + 16 + soundBytes, 4);
+    out.write ("AIFFCOMM", 8);
+    appendBigEndian (out, 18, 4);
+    appendBigEndian (out, 2, 2);
+    appendBigEndian (out, (juce::uint64) frames, 4);
+    appendBigEndian (out, 16, 2);
+    int exponent = 0;
+    const double fraction = std::frexp (sampleRate, &exponent); // sampleRate = fraction x 2^exponent
+    appendBigEndian (out, (juce::uint64) (16383 + exponent - 1), 2);
+    appendBigEndian (out, (juce::uint64) std::ldexp (fraction, 64), 8);
+    out.write ("SSND", 4);
+    appendBigEndian (out, 8 + soundBytes, 4);
+    appendBigEndian (out, 0, 8);
+    for (int i = 0; i < frames * 2; ++i)
+        appendBigEndian (out, i % 2400 < 80 ? 20000 : 0, 2);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// A shared preset that used to freeze, crash or poison the renderer is refused with its reason,
+// quickly and within bounded memory, and no output appears.
+TEST (CliHostileInput, HostilePresetsAreRefusedWithTheirReason)
+{
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch.file ("drums.wav").replaceWithData (wavAtRate (48000).getData(), wavAtRate (48000).getSize()));
+
+    for (const auto& c : hostileStates())
+    {
+        SCOPED_TRACE (c.name);
+        const auto preset = scratch.file ("shared.brewlinger");
+        ASSERT_TRUE (preset.replaceWithData (c.text.data(), c.text.size()));
+
+        const auto run = runRenderWithinLimits ({ "process", scratch.path ("drums.wav"), scratch.path ("out.wav"), "--preset", preset.getFullPathName() });
+        EXPECT_EQ (run.result.exitCode, 1);
+        EXPECT_TRUE (run.result.output.contains ("could not be loaded: it ") && run.result.output.contains (c.refusal)) << run.result.output;
+        EXPECT_LT (run.seconds, refusalSeconds);
+        EXPECT_FALSE (scratch.file ("out.wav").exists());
+    }
+}
+
+struct RateCase
+{
+    const char* name;
+    juce::MemoryBlock file;
+    const char* extension;
+    bool accepted;
+};
+
+// Rates audio equipment uses are played; header rates far outside them are refused with a
+// message instead of ending in an allocation failure, an overflow or minutes of work.
+TEST (CliHostileInput, SampleRatesOutsideEightToSevenHundredSixtyEightKilohertzAreRefused)
+{
+    const RateCase cases[] = {
+        { "8 kHz", wavAtRate (8000), "wav", true },
+        { "768 kHz", wavAtRate (768000), "wav", true },
+        { "7999 Hz", wavAtRate (7999), "wav", false },
+        { "768001 Hz", wavAtRate (768001), "wav", false },
+        { "10 MHz", wavAtRate (10000000), "wav", false },
+        { "1e8 Hz", wavAtRate (100000000), "wav", false },
+        { "1e9 Hz", wavAtRate (1000000000), "wav", false },
+        { "2147483647 Hz", wavAtRate (2147483647u), "wav", false },
+        { "AIFF at 44.1 kHz", aiffAtRate (44100.0), "aiff", true },
+        { "AIFF near 1e9 Hz", aiffAtRate (999999999.0), "aiff", false },
+    };
+
+    ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = scratch.file (juce::String ("in.") + c.extension);
+        ASSERT_TRUE (input.replaceWithData (c.file.getData(), c.file.getSize()));
+        scratch.file ("out.wav").deleteFile();
+
+        const auto run = runRenderWithinLimits ({ "process", input.getFullPathName(), scratch.path ("out.wav"), "--quiet" });
+        if (c.accepted)
+        {
+            EXPECT_EQ (run.result.exitCode, 0) << run.result.output;
+            const auto output = readAudioFile (scratch.file ("out.wav"));
+            EXPECT_EQ (output.audio.getNumSamples(), 4800);
+            EXPECT_GT (output.audio.getMagnitude (0, output.audio.getNumSamples()), 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ (run.result.exitCode, 1);
+            EXPECT_LT (run.seconds, refusalSeconds);
+            EXPECT_TRUE (run.result.output.contains ("Brewlinger takes 8000 to 768000 Hz")) << run.result.output;
+            EXPECT_FALSE (scratch.file ("out.wav").exists());
+        }
+    }
+}
