@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace brewlinger
 {
@@ -15,12 +16,81 @@ const float minTargetGain = std::pow (10.0f, -0.225f);
 const float maxTargetGain = std::pow (10.0f, 0.225f);
 constexpr double fastTimeConstant = 0.12;
 constexpr double slowTimeConstant = 0.85;
+inline double meanSquare (const float* left, const float* right, int i) noexcept
+{
+    return (double) (left[i] * left[i] + right[i] * right[i]) * 0.5;
+}
+
+// Ramps a channel by a gain worked out from each frame's index rather than by adding the step
+// frame after frame, so the frames do not wait on one another and the loop vectorises; then
+// limits it. A NaN, should one ever come, leaves as the lower limit.
+void rampAndLimitFrames (float* samples, int numSamples, float startGain, float increment, int firstIndex, float limit) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float ramped = samples[i] * (startGain + increment * (float) (firstIndex + i));
+        const float aboveFloor = ramped > -limit ? ramped : -limit;
+        samples[i] = aboveFloor < limit ? aboveFloor : limit;
+    }
+}
 } // namespace
+
+void MeanSquares::addFrame (int index, float left, float right) noexcept
+{
+    partial[(std::size_t) (index & 3)] += meanSquare (&left, &right, 0);
+}
+
+// The partial sums live in registers four frames a step: kept in the array indexed by frame,
+// they went through memory on every frame.
+void MeanSquares::add (const float* left, const float* right, int numSamples, int firstIndex) noexcept
+{
+    int i = 0;
+    for (; i < numSamples && ((firstIndex + i) & 3) != 0; ++i)
+        addFrame (firstIndex + i, left[i], right[i]);
+
+    double p0 = partial[0], p1 = partial[1], p2 = partial[2], p3 = partial[3];
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        p0 += meanSquare (left, right, i);
+        p1 += meanSquare (left, right, i + 1);
+        p2 += meanSquare (left, right, i + 2);
+        p3 += meanSquare (left, right, i + 3);
+    }
+    partial = { p0, p1, p2, p3 };
+
+    for (; i < numSamples; ++i)
+        addFrame (firstIndex + i, left[i], right[i]);
+}
 
 void OutputLevelMatcher::reset() noexcept
 {
     outputGain = 1.0f;
     targetGain = 1.0f;
+    windowPosition = 0;
+    heardIn.clear();
+    heardOut.clear();
+    rampStart = 1.0f;
+    rampIncrement = 0.0f;
+}
+
+void OutputLevelMatcher::rampAndLimit (float* samples, int numSamples) const noexcept
+{
+    rampAndLimitFrames (samples, numSamples, rampStart, rampIncrement, windowPosition, outputLimit);
+}
+
+void OutputLevelMatcher::moveOn (int numSamples, double sampleRate) noexcept
+{
+    windowPosition += numSamples;
+    if (windowPosition < windowLength)
+        return;
+
+    const float reached = outputGain;
+    const float next = advance (heardIn.total(), heardOut.total(), windowLength, sampleRate);
+    rampStart = reached;
+    rampIncrement = (next - reached) / (float) windowLength;
+    windowPosition = 0;
+    heardIn.clear();
+    heardOut.clear();
 }
 
 float OutputLevelMatcher::advance (double sumIn, double sumOut, int numSamples, double sampleRate) noexcept

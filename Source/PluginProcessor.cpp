@@ -10,7 +10,6 @@ using namespace brewlinger;
 namespace
 {
 constexpr const char* stateTreeType = "BREWLINGER_STATE";
-constexpr float outputLimit = 0.98f;
 // Far beyond the longest render (8 s bar, a few tens of milliseconds).
 constexpr int renderTimeoutMs = 10000;
 
@@ -27,45 +26,6 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
         samples[i] = finiteOrSilence (samples[i]);
 }
 
-inline double meanSquare (const float* left, const float* right, int i) noexcept
-{
-    return (double) (left[i] * left[i] + right[i] * right[i]) * 0.5;
-}
-
-// The sum of (L*L + R*R) / 2 over the block, in four interleaved partial sums so the additions
-// do not wait for one another. The partial sums live in registers, four frames a step: kept in
-// an array indexed by frame, they went through memory on every frame.
-double meanSquareSum (const float* left, const float* right, int numSamples) noexcept
-{
-    double p0 = 0.0, p1 = 0.0, p2 = 0.0, p3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        p0 += meanSquare (left, right, i);
-        p1 += meanSquare (left, right, i + 1);
-        p2 += meanSquare (left, right, i + 2);
-        p3 += meanSquare (left, right, i + 3);
-    }
-    double* const partial[4] = { &p0, &p1, &p2, &p3 };
-    for (; i < numSamples; ++i)
-        *partial[i & 3] += meanSquare (left, right, i);
-    return (p0 + p1) + (p2 + p3);
-}
-
-// Ramps a channel from one gain to the other across the block and limits it. Each frame's gain
-// is worked out from its index rather than by adding the step frame after frame, so the frames
-// do not wait on one another and the loop vectorises. A NaN, should one ever come, leaves as the
-// lower limit.
-void rampAndLimit (float* samples, int numSamples, float startGain, float endGain, float limit) noexcept
-{
-    const float increment = (endGain - startGain) / (float) std::max (numSamples, 1);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float ramped = samples[i] * (startGain + increment * (float) i);
-        const float aboveFloor = ramped > -limit ? ramped : -limit;
-        samples[i] = aboveFloor < limit ? aboveFloor : limit;
-    }
-}
 } // namespace
 
 BrewlingerAudioProcessor::BrewlingerAudioProcessor()
@@ -132,11 +92,14 @@ void BrewlingerAudioProcessor::followTransport (bool isPlaying) noexcept
 void BrewlingerAudioProcessor::followSongPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
                                                    bool isPlaying, int numSamples) noexcept
 {
+    const double clockBpm = engine.getParameters().tempo;
+    if (auto followed = hostPosition.songPositionToFollow (position, clockBpm, isPlaying ? numSamples : 0, sampleRate))
+        engine.syncToPpq (*followed);
+
     const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::nullopt;
     if (! ppq.hasValue())
         return;
 
-    engine.syncToPpq (*ppq);
     const double bpm = position->getBpm().orFallback ((double) ParameterStore::defaultTempo);
     recorder.followBarLine (isPlaying ? LoopRecorder::findBarLine (*ppq, bpm, sampleRate, numSamples) : -1);
 }
@@ -150,7 +113,10 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         return;
 
     if (patternChanged.exchange (false, std::memory_order_acq_rel))
+    {
         engine.reset();
+        hostPosition.forgetClock();
+    }
 
     const auto position = hostPosition.positionForBlock (getPlayHead(), buffer.getNumSamples(), sampleRate);
     const auto snapshot = readParameters (position);
@@ -161,29 +127,34 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     followSongPosition (position, snapshot.playing, buffer.getNumSamples());
 
-    double sumIn = 0.0, sumOut = 0.0;
-    processSamples (buffer, snapshot.playing, sumIn, sumOut);
-
     if (recipeLoaded.exchange (false, std::memory_order_acq_rel))
         levelMatcher.openFastWindow (juce::roundToInt (sampleRate * OutputLevelMatcher::fastWindowSeconds));
 
-    applyOutputLevel (buffer, sumIn, sumOut);
+    // In runs that end where the level matcher's windows end, so its measurements and ramps do
+    // not depend on how the host splits the stream.
+    for (int start = 0; start < buffer.getNumSamples();)
+    {
+        const int count = juce::jmin (buffer.getNumSamples() - start, levelMatcher.samplesLeftInWindow());
+        processSamples (buffer, start, count, snapshot.playing);
+        applyOutputLevel (buffer, start, count);
+        start += count;
+    }
+
     currentStep.store (engine.getReportedStep(), std::memory_order_relaxed);
 }
 
-void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept
+void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool isPlaying) noexcept
 {
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-    const int numSamples = buffer.getNumSamples();
+    auto* left = buffer.getWritePointer (0, start);
+    auto* right = buffer.getWritePointer (1, start);
 
-    if (numSamples > 0 && ! LoopRecorder::needsSampleHooks (recorder.sampleState()))
+    if (! LoopRecorder::needsSampleHooks (recorder.sampleState()))
     {
         silenceNonFinite (left, numSamples);
         silenceNonFinite (right, numSamples);
-        sumIn = meanSquareSum (left, right, numSamples);
+        levelMatcher.measureInput (left, right, numSamples);
         engine.process (left, right, numSamples);
-        sumOut = meanSquareSum (left, right, numSamples);
+        levelMatcher.measureOutput (left, right, numSamples);
         recorder.skipSampleHooks (engine.getReportedStep());
         return;
     }
@@ -195,27 +166,25 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
         const auto state = recorder.sampleState();
 
         float l = inL, r = inR;
-        recorder.replaceWithPreview (state, isPlaying, i, l, r);
-        sumIn += (double) (l * l + r * r) * 0.5;
+        recorder.replaceWithPreview (state, isPlaying, start + i, l, r);
+        levelMatcher.measureInputFrame (i, l, r);
 
         engine.processSample (l, r);
-        sumOut += (double) (l * l + r * r) * 0.5;
+        levelMatcher.measureOutputFrame (i, l, r);
 
-        recorder.followStep (state, isPlaying, i, engine.getReportedStep(), inL, inR);
+        recorder.followStep (state, isPlaying, start + i, engine.getReportedStep(), inL, inR);
 
         left[i] = l;
         right[i] = r;
     }
 }
 
-void BrewlingerAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept
+void BrewlingerAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
 {
-    const float startGain = levelMatcher.getGain();
-    const float endGain = levelMatcher.advance (sumIn, sumOut, buffer.getNumSamples(), sampleRate);
-
     if (! buffer.hasBeenCleared())
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            rampAndLimit (buffer.getWritePointer (channel), buffer.getNumSamples(), startGain, endGain, outputLimit);
+            levelMatcher.rampAndLimit (buffer.getWritePointer (channel, start), numSamples);
+    levelMatcher.moveOn (numSamples, sampleRate);
 }
 
 //==============================================================================

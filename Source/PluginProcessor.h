@@ -145,8 +145,8 @@ private:
     brewlinger::EngineParameters readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept;
     void followTransport (bool isPlaying) noexcept;
     void followSongPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, bool isPlaying, int numSamples) noexcept;
-    void processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept;
-    void applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept;
+    void processSamples (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool isPlaying) noexcept;
+    void applyOutputLevel (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
 
     // The current sound as an offline render plays it: at the last tempo, playing.
     brewlinger::EngineParameters currentSound() const noexcept;
