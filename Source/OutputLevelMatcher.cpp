@@ -67,30 +67,77 @@ void OutputLevelMatcher::reset() noexcept
     outputGain = 1.0f;
     targetGain = 1.0f;
     windowPosition = 0;
-    heardIn.clear();
+    for (auto& window : heardIn)
+        window.clear();
     heardOut.clear();
     rampStart = 1.0f;
     rampIncrement = 0.0f;
 }
 
-void OutputLevelMatcher::rampAndLimit (float* samples, int numSamples) const noexcept
+void OutputLevelMatcher::measureInput (const float* left, const float* right, int numSamples) noexcept
 {
-    rampAndLimitFrames (samples, numSamples, rampStart, rampIncrement, windowPosition, outputLimit);
+    for (int done = 0, window = 0, position = windowPosition; done < numSamples; ++window, position = 0)
+    {
+        const int count = std::min (numSamples - done, windowLength - position);
+        heardIn[(std::size_t) window].add (left + done, right + done, count, position);
+        done += count;
+    }
 }
 
-void OutputLevelMatcher::moveOn (int numSamples, double sampleRate) noexcept
+void OutputLevelMatcher::measureInputFrame (int index, float left, float right) noexcept
 {
-    windowPosition += numSamples;
-    if (windowPosition < windowLength)
-        return;
+    const int position = windowPosition + index;
+    heardIn[(std::size_t) (position / windowLength)].addFrame (position % windowLength, left, right);
+}
 
-    const float reached = outputGain;
-    const float next = advance (heardIn.total(), heardOut.total(), windowLength, sampleRate);
-    rampStart = reached;
-    rampIncrement = (next - reached) / (float) windowLength;
-    windowPosition = 0;
-    heardIn.clear();
-    heardOut.clear();
+void OutputLevelMatcher::level (float* const* channels, int numChannels, int offset, int numSamples, bool apply,
+                                double sampleRate) noexcept
+{
+    int window = 0;
+    for (int done = 0; done < numSamples;)
+    {
+        const int count = std::min (numSamples - done, windowLength - windowPosition);
+        const int at = offset + done;
+        heardOut.add (channels[0] + at, channels[1] + at, count, windowPosition);
+        if (apply)
+            for (int channel = 0; channel < numChannels; ++channel)
+                rampAndLimitFrames (channels[channel] + at, count, rampStart, rampIncrement, windowPosition, outputLimit);
+
+        done += count;
+        windowPosition += count;
+        if (windowPosition < windowLength)
+            break;
+
+        const float reached = outputGain;
+        const float next = advance (heardIn[(std::size_t) window].total(), heardOut.total(), windowLength, sampleRate);
+        rampStart = reached;
+        rampIncrement = (next - reached) / (float) windowLength;
+        windowPosition = 0;
+        heardOut.clear();
+        ++window;
+    }
+
+    // The window now under way keeps what it has heard so far; the finished ones are done.
+    if (window > 0)
+    {
+        heardIn[0] = heardIn[(std::size_t) window];
+        for (int finished = 1; finished <= window; ++finished)
+            heardIn[(std::size_t) finished].clear();
+    }
+}
+
+// The windows all have one length: their exponentials are worked out once per sample rate.
+const std::array<float, 2>& OutputLevelMatcher::smoothing (int numSamples, double sampleRate) noexcept
+{
+    if (numSamples != coefficients.numSamples || sampleRate != coefficients.sampleRate)
+    {
+        coefficients.numSamples = numSamples;
+        coefficients.sampleRate = sampleRate;
+        int i = 0;
+        for (const double timeConstant : { slowTimeConstant, fastTimeConstant })
+            coefficients.slowAndFast[(std::size_t) i++] = std::exp ((float) (-numSamples / (timeConstant * sampleRate)));
+    }
+    return coefficients.slowAndFast;
 }
 
 float OutputLevelMatcher::advance (double sumIn, double sumOut, int numSamples, double sampleRate) noexcept
@@ -105,8 +152,7 @@ float OutputLevelMatcher::advance (double sumIn, double sumOut, int numSamples, 
         targetGain = std::clamp (std::pow (ratio, ratioExponent), minTargetGain, maxTargetGain);
     }
 
-    const double timeConstant = fastMatchSamples > 0 ? fastTimeConstant : slowTimeConstant;
-    const auto coefficient = std::exp ((float) (-n / (timeConstant * sampleRate)));
+    const float coefficient = smoothing (n, sampleRate)[fastMatchSamples > 0 ? 1 : 0];
     const float newGain = outputGain + (targetGain - outputGain) * (1.0f - coefficient);
 
     outputGain = newGain;

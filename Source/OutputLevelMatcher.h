@@ -45,20 +45,21 @@ public:
     // Opens the fast window for the given number of samples of heard (not silent) input.
     void openFastWindow (int samples) noexcept { fastMatchSamples = samples; }
 
-    // Frames the current window still takes; a run handed to the calls below never goes past it.
+    // The stream goes through in runs of up to this many windows, so the effect can work on long
+    // stretches: frames the current run may still take, counted from the current window's start.
+    static constexpr int windowsPerRun = 32;
     int samplesLeftInWindow() const noexcept { return windowLength - windowPosition; }
+    int samplesLeftInRun() const noexcept { return windowLength * windowsPerRun - windowPosition; }
 
-    // The next frames as they go into the effect and come out of it, as runs or frame by frame
-    // (index within the run about to be levelled).
-    void measureInput (const float* left, const float* right, int numSamples) noexcept { heardIn.add (left, right, numSamples, windowPosition); }
-    void measureOutput (const float* left, const float* right, int numSamples) noexcept { heardOut.add (left, right, numSamples, windowPosition); }
-    void measureInputFrame (int index, float left, float right) noexcept { heardIn.addFrame (windowPosition + index, left, right); }
-    void measureOutputFrame (int index, float left, float right) noexcept { heardOut.addFrame (windowPosition + index, left, right); }
+    // The next run's frames as they go into the effect, at once or frame by frame (index within
+    // the run), before the effect overwrites them.
+    void measureInput (const float* left, const float* right, int numSamples) noexcept;
+    void measureInputFrame (int index, float left, float right) noexcept;
 
-    // Ramps and limits one channel's measured frames, then (once for all channels) moves on past
-    // them: a window filled up updates the gain.
-    void rampAndLimit (float* samples, int numSamples) const noexcept;
-    void moveOn (int numSamples, double sampleRate) noexcept;
+    // Then the run as it came out of the effect, at offset in every channel (0 and 1 measured):
+    // window by window, measures it, ramps and limits it (when apply is set), and where a window
+    // fills up updates the gain.
+    void level (float* const* channels, int numChannels, int offset, int numSamples, bool apply, double sampleRate) noexcept;
 
     // One window's update: takes its mean squares (sums over numSamples) and returns the gain
     // reached at its end.
@@ -69,12 +70,23 @@ public:
     int getFastMatchSamples() const noexcept { return fastMatchSamples; }
 
 private:
+    // exp (-n / (T x rate)) for the slow and the fast time constant.
+    const std::array<float, 2>& smoothing (int numSamples, double sampleRate) noexcept;
+    struct Smoothing
+    {
+        int numSamples = 0;
+        double sampleRate = 0.0;
+        std::array<float, 2> slowAndFast {};
+    };
+    Smoothing coefficients;
+
     float outputGain = 1.0f;
     float targetGain = 1.0f;
     int fastMatchSamples = 0;
 
     int windowPosition = 0;
-    MeanSquares heardIn, heardOut;
+    std::array<MeanSquares, windowsPerRun + 1> heardIn; // the current window's, then the run's next
+    MeanSquares heardOut;
     float rampStart = 1.0f;     // the current window's gain at its first frame
     float rampIncrement = 0.0f; // and per frame after it
 };

@@ -130,11 +130,11 @@ void BrewlingerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (recipeLoaded.exchange (false, std::memory_order_acq_rel))
         levelMatcher.openFastWindow (juce::roundToInt (sampleRate * OutputLevelMatcher::fastWindowSeconds));
 
-    // In runs that end where the level matcher's windows end, so its measurements and ramps do
+    // In runs the level matcher can measure window by window, so its measurements and ramps do
     // not depend on how the host splits the stream.
     for (int start = 0; start < buffer.getNumSamples();)
     {
-        const int count = juce::jmin (buffer.getNumSamples() - start, levelMatcher.samplesLeftInWindow());
+        const int count = juce::jmin (buffer.getNumSamples() - start, levelMatcher.samplesLeftInRun());
         processSamples (buffer, start, count, snapshot.playing);
         applyOutputLevel (buffer, start, count);
         start += count;
@@ -154,7 +154,6 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
         silenceNonFinite (right, numSamples);
         levelMatcher.measureInput (left, right, numSamples);
         engine.process (left, right, numSamples);
-        levelMatcher.measureOutput (left, right, numSamples);
         recorder.skipSampleHooks (engine.getReportedStep());
         return;
     }
@@ -170,7 +169,6 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
         levelMatcher.measureInputFrame (i, l, r);
 
         engine.processSample (l, r);
-        levelMatcher.measureOutputFrame (i, l, r);
 
         recorder.followStep (state, isPlaying, start + i, engine.getReportedStep(), inL, inR);
 
@@ -181,10 +179,8 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
 
 void BrewlingerAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
 {
-    if (! buffer.hasBeenCleared())
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            levelMatcher.rampAndLimit (buffer.getWritePointer (channel, start), numSamples);
-    levelMatcher.moveOn (numSamples, sampleRate);
+    const bool apply = ! buffer.hasBeenCleared();
+    levelMatcher.level (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, numSamples, apply, sampleRate);
 }
 
 //==============================================================================
