@@ -1,5 +1,7 @@
 #include "HostPositionMemory.h"
 
+#include <cmath>
+
 namespace brewlinger
 {
 
@@ -7,6 +9,7 @@ void HostPositionMemory::reset() noexcept
 {
     lastReported = juce::nullopt;
     samplesSinceReport = 0;
+    forgetClock();
 }
 
 juce::Optional<HostPositionMemory::PositionInfo> HostPositionMemory::positionForBlock (juce::AudioPlayHead* playHead, int numSamples,
@@ -32,6 +35,35 @@ juce::Optional<HostPositionMemory::PositionInfo> HostPositionMemory::positionFor
     const auto since = samplesSinceReport;
     samplesSinceReport += numSamples;
     return lastReported->getIsPlaying() ? carriedForward (since, sampleRate) : lastReported;
+}
+
+juce::Optional<double> HostPositionMemory::songPositionToFollow (const juce::Optional<PositionInfo>& position, double clockBpm,
+                                                                int numSamples, double sampleRate) noexcept
+{
+    const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::nullopt;
+    // Without a position the clock runs free; before the song's start (a count-in) it waits:
+    // either way the first position from the start on sets it.
+    if (! ppq.hasValue() || *ppq < 0.0)
+    {
+        forgetClock();
+        return {};
+    }
+
+    const bool rolling = numSamples > 0;
+    const auto counted = syncedPpq + (double) samplesSinceSync / sampleRate * followedBpm / 60.0;
+    const bool onCourse = following && rolling && clockBpm == followedBpm && std::abs (*ppq - counted) <= toleranceBeats;
+    if (onCourse)
+    {
+        samplesSinceSync += numSamples;
+        return {};
+    }
+
+    // A standing clock is set every block: a host may locate while stopped, and it starts at once.
+    following = rolling;
+    syncedPpq = *ppq;
+    followedBpm = clockBpm;
+    samplesSinceSync = numSamples;
+    return *ppq;
 }
 
 HostPositionMemory::PositionInfo HostPositionMemory::carriedForward (juce::int64 samples, double sampleRate) const noexcept

@@ -7,7 +7,6 @@ using namespace brewlinger;
 
 namespace
 {
-constexpr float outputLimit = 0.98f;
 
 // A misbehaving plug-in upstream can send NaN or infinity; heard as silence it cannot poison
 // the delay lines, the filters, the capture or the level matcher.
@@ -22,45 +21,6 @@ void silenceNonFinite (float* samples, int numSamples) noexcept
         samples[i] = finiteOrSilence (samples[i]);
 }
 
-inline double meanSquare (const float* left, const float* right, int i) noexcept
-{
-    return (double) (left[i] * left[i] + right[i] * right[i]) * 0.5;
-}
-
-// The sum of (L*L + R*R) / 2 over the block, in four interleaved partial sums so the additions
-// do not wait for one another. The partial sums live in registers, four frames a step: kept in
-// an array indexed by frame, they went through memory on every frame.
-double meanSquareSum (const float* left, const float* right, int numSamples) noexcept
-{
-    double p0 = 0.0, p1 = 0.0, p2 = 0.0, p3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
-    {
-        p0 += meanSquare (left, right, i);
-        p1 += meanSquare (left, right, i + 1);
-        p2 += meanSquare (left, right, i + 2);
-        p3 += meanSquare (left, right, i + 3);
-    }
-    double* const partial[4] = { &p0, &p1, &p2, &p3 };
-    for (; i < numSamples; ++i)
-        *partial[i & 3] += meanSquare (left, right, i);
-    return (p0 + p1) + (p2 + p3);
-}
-
-// Ramps a channel from one gain to the other across the block and limits it. Each frame's gain
-// is worked out from its index rather than by adding the step frame after frame, so the frames
-// do not wait on one another and the loop vectorises. A NaN, should one ever come, leaves as the
-// lower limit.
-void rampAndLimit (float* samples, int numSamples, float startGain, float endGain, float limit) noexcept
-{
-    const float increment = (endGain - startGain) / (float) std::max (numSamples, 1);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float ramped = samples[i] * (startGain + increment * (float) i);
-        const float aboveFloor = ramped > -limit ? ramped : -limit;
-        samples[i] = aboveFloor < limit ? aboveFloor : limit;
-    }
-}
 } // namespace
 
 BrewlingerAudioProcessor::BrewlingerAudioProcessor()
@@ -126,11 +86,14 @@ void BrewlingerAudioProcessor::followTransport (bool isPlaying) noexcept
 void BrewlingerAudioProcessor::followSongPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position,
                                                    bool isPlaying, int numSamples) noexcept
 {
+    const double clockBpm = engine.getParameters().tempo;
+    if (auto followed = hostPosition.songPositionToFollow (position, clockBpm, isPlaying ? numSamples : 0, sampleRate))
+        engine.syncToPpq (*followed);
+
     const auto ppq = position.hasValue() ? position->getPpqPosition() : juce::nullopt;
     if (! ppq.hasValue() || ! std::isfinite (*ppq))
         return;
 
-    engine.syncToPpq (*ppq);
     const double hostBpm = position->getBpm().orFallback ((double) ParameterStore::defaultTempo);
     const double bpm = std::isfinite (hostBpm) && hostBpm > 0.0 ? hostBpm : (double) ParameterStore::defaultTempo;
     recorder.followBarLine (isPlaying ? LoopRecorder::findBarLine (*ppq, bpm, sampleRate, numSamples) : -1);
@@ -157,7 +120,10 @@ void BrewlingerAudioProcessor::processLiveBlock (juce::AudioBuffer<float>& buffe
         return;
 
     if (patternChanged.exchange (false, std::memory_order_acq_rel))
+    {
         engine.reset();
+        hostPosition.forgetClock();
+    }
 
     const auto position = hostPosition.positionForBlock (getPlayHead(), buffer.getNumSamples(), sampleRate);
     const auto snapshot = readParameters (position);
@@ -165,17 +131,28 @@ void BrewlingerAudioProcessor::processLiveBlock (juce::AudioBuffer<float>& buffe
     recorder.followTempo (snapshot.tempo);
 
     followTransport (snapshot.playing);
+    // The swung clock keeps its own count between host jumps; a new swing moves where the steps
+    // of the current pair fall, so the song position places the clock again.
+    if (snapshot.swing != clockSwing)
+        hostPosition.forgetClock();
+    clockSwing = snapshot.swing;
     engine.setParameters (snapshot);
 
     followSongPosition (position, snapshot.playing, buffer.getNumSamples());
 
-    double sumIn = 0.0, sumOut = 0.0;
-    processSamples (buffer, snapshot.playing, sumIn, sumOut);
-
     if (recipeLoaded.exchange (false, std::memory_order_acq_rel))
         levelMatcher.openFastWindow (juce::roundToInt (sampleRate * OutputLevelMatcher::fastWindowSeconds));
 
-    applyOutputLevel (buffer, sumIn, sumOut);
+    // In runs the level matcher can measure window by window, so its measurements and ramps do
+    // not depend on how the host splits the stream.
+    for (int start = 0; start < buffer.getNumSamples();)
+    {
+        const int count = juce::jmin (buffer.getNumSamples() - start, levelMatcher.samplesLeftInRun());
+        processSamples (buffer, start, count, snapshot.playing);
+        applyOutputLevel (buffer, start, count);
+        start += count;
+    }
+
     currentStep.store (engine.getReportedStep(), std::memory_order_relaxed);
 }
 
@@ -189,19 +166,17 @@ void BrewlingerAudioProcessor::renderCaptureInPlaceWhenNonRealtime()
         session.renderInPlace();
 }
 
-void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept
+void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool isPlaying) noexcept
 {
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-    const int numSamples = buffer.getNumSamples();
+    auto* left = buffer.getWritePointer (0, start);
+    auto* right = buffer.getWritePointer (1, start);
 
-    if (numSamples > 0 && ! recorder.blockNeedsSampleHooks())
+    if (! recorder.blockNeedsSampleHooks())
     {
         silenceNonFinite (left, numSamples);
         silenceNonFinite (right, numSamples);
-        sumIn = meanSquareSum (left, right, numSamples);
+        levelMatcher.measureInput (left, right, numSamples);
         engine.process (left, right, numSamples);
-        sumOut = meanSquareSum (left, right, numSamples);
         recorder.skipSampleHooks (engine.getReportedStep());
         return;
     }
@@ -213,28 +188,23 @@ void BrewlingerAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer,
         const auto state = recorder.sampleState();
 
         float l = inL, r = inR;
-        if (recorder.replaceWithPreview (state, isPlaying, i, l, r))
+        if (recorder.replaceWithPreview (state, isPlaying, start + i, l, r))
             engine.reset();
-        sumIn += (double) (l * l + r * r) * 0.5;
+        levelMatcher.measureInputFrame (i, l, r);
 
         engine.processSample (l, r);
-        sumOut += (double) (l * l + r * r) * 0.5;
 
-        recorder.followStep (state, isPlaying, i, engine.getReportedStep(), inL, inR);
+        recorder.followStep (state, isPlaying, start + i, engine.getReportedStep(), inL, inR);
 
         left[i] = l;
         right[i] = r;
     }
 }
 
-void BrewlingerAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept
+void BrewlingerAudioProcessor::applyOutputLevel (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept
 {
-    const float startGain = levelMatcher.getGain();
-    const float endGain = levelMatcher.advance (sumIn, sumOut, buffer.getNumSamples(), sampleRate);
-
-    if (! buffer.hasBeenCleared())
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            rampAndLimit (buffer.getWritePointer (channel), buffer.getNumSamples(), startGain, endGain, outputLimit);
+    const bool apply = ! buffer.hasBeenCleared();
+    levelMatcher.level (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, numSamples, apply, sampleRate);
 }
 
 //==============================================================================

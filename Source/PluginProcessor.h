@@ -144,8 +144,8 @@ private:
     brewlinger::EngineParameters readParameters (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position) const noexcept;
     void followTransport (bool isPlaying) noexcept;
     void followSongPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>& position, bool isPlaying, int numSamples) noexcept;
-    void processSamples (juce::AudioBuffer<float>& buffer, bool isPlaying, double& sumIn, double& sumOut) noexcept;
-    void applyOutputLevel (juce::AudioBuffer<float>& buffer, double sumIn, double sumOut) noexcept;
+    void processSamples (juce::AudioBuffer<float>& buffer, int start, int numSamples, bool isPlaying) noexcept;
+    void applyOutputLevel (juce::AudioBuffer<float>& buffer, int start, int numSamples) noexcept;
 
     void processLiveBlock (juce::AudioBuffer<float>& buffer) noexcept;
     void renderCaptureInPlaceWhenNonRealtime();
@@ -162,6 +162,7 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> rateSupported { true };
     bool wasPlaying = false;
+    float clockSwing = -1.0f; // the swing the clock last counted with
     brewlinger::HostPositionMemory hostPosition;
 
     std::atomic<bool> patternChanged { false };

@@ -129,8 +129,11 @@ void EffectEngine::deriveCoefficients() noexcept
     c.beat = sampleRate * 60.0 / static_cast<double> (p.tempo);
     const double straight = c.beat * 0.25;
     const double swingShare = 0.45 * static_cast<double> (p.swing);
-    c.phaseIncrement[0] = 1.0 / std::max (straight * (1.0 + swingShare), 1.0);
-    c.phaseIncrement[1] = 1.0 / std::max (straight * (1.0 - swingShare), 1.0);
+    const double longStep = std::max (straight * (1.0 + swingShare), 1.0);
+    const double shortStep = std::max (straight * (1.0 - swingShare), 1.0);
+    c.phaseIncrement[0] = 1.0 / longStep;
+    c.phaseIncrement[1] = 1.0 / shortStep;
+    c.longStepShare = longStep / (longStep + shortStep);
 
     c.onsetThreshold = (1.0f - p.sensitivity) * 0.055f + 0.002f;
 
@@ -186,10 +189,16 @@ void EffectEngine::syncToPpq (double ppq)
     if (ppq < 0.0)
         return;
 
-    const double position = ppq * 4.0;
-    const double whole = std::floor (position);
-    step = static_cast<int> (static_cast<long long> (whole) & (numSteps - 1));
-    phase = position - whole;
+    // Each pair of steps lasts two straight steps whatever the swing, so the song position names
+    // the swung step and its phase: the long step takes the pair's first share. A host-synced
+    // clock then runs exactly as a free one, and swing is heard at any block size.
+    const double pairs = std::floor (ppq * 2.0);
+    const double intoPair = ppq * 2.0 - pairs; // 0 to 1
+    const double longShare = coefficients.longStepShare;
+    const bool inShortStep = intoPair >= longShare;
+    const auto pairStep = static_cast<int> ((static_cast<long long> (pairs) * 2) & (numSteps - 1));
+    step = pairStep + (inShortStep ? 1 : 0);
+    phase = inShortStep ? (intoPair - longShare) / (1.0 - longShare) : intoPair / longShare;
 }
 
 void EffectEngine::setClock (int newStep, double newPhase) noexcept
@@ -200,11 +209,17 @@ void EffectEngine::setClock (int newStep, double newPhase) noexcept
 
 BREWLINGER_PER_SAMPLE void EffectEngine::advanceClock() noexcept
 {
-    phase += coefficients.phaseIncrement[(std::size_t) (step & 1)];
+    const auto& increments = coefficients.phaseIncrement;
+    phase += increments[(std::size_t) (step & 1)];
     if (phase >= 1.0)
     {
-        phase -= 1.0;
-        step = (step + 1) % numSteps;
+        // The overshoot is time already spent in the next step: measured in that step's length,
+        // so a swung pair lasts exactly two straight steps and the clock never drifts off the
+        // song position (without swing the factor is exactly 1).
+        const double overshoot = phase - 1.0;
+        const auto next = (step + 1) % numSteps;
+        phase = overshoot * (increments[(std::size_t) (next & 1)] / increments[(std::size_t) (step & 1)]);
+        step = next;
     }
     reportedStep = step;
 }

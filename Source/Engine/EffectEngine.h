@@ -67,6 +67,7 @@ public:
     void prepare (double sampleRate);
     void reset();
     void setParameters (const EngineParameters& newParameters);
+    // Puts the swung clock where a host's song position (in quarter notes, from 0) says it is.
     void syncToPpq (double ppq);
     void setClock (int newStep, double newPhase) noexcept;
     void processSample (float& left, float& right);
@@ -116,6 +117,7 @@ private:
     struct Coefficients
     {
         std::array<double, 2> phaseIncrement {}; // long (even) and short (odd) step
+        double longStepShare = 0.5;              // of a pair of steps, the long step's share
         double beat = 0.0;
         float onsetThreshold = 0.0f;
         float echoSeconds = 0.0f;

@@ -3,11 +3,12 @@
 # VST3 and LV2 in turn: a session with a drum track, a recipe chosen through the host and
 # parameters edited on top of it through the host, saved, reopened and exported.
 # - VST3: the host reads the recipe, the edits, and the edits again after reopening.
-# - Both: the export of the saved session sounds as brewlinger-render renders the same drums with
-#   the same recipe and edits. Ardour plays in 1024-sample cycles and reports its song position
-#   rounded to its 1/1920-beat ticks, which the per-block output level matching and step sync
-#   follow, so the export is compared by its residual (the energy of the difference relative to
-#   the render) and against a render without the edits, which must be clearly further off.
+# - Both: the export of the saved session, with the recipe's own swing, sounds as brewlinger-render
+#   renders the same drums with the same recipe and edits. Ardour plays in 1024-sample cycles and
+#   reports its song position rounded to its 1/1920-beat ticks; neither moves the step clock or
+#   the output level matching, and the export starts out identical to the render. It is compared
+#   by its residual (the energy of the difference relative to the render) and against a render
+#   without the edits, which must be clearly further off.
 # Usage: ardour-roundtrip.sh BREWLINGER.vst3 BREWLINGER.lv2 BREWLINGER-RENDER.
 # Exits 77 (skipped) without Ardour.
 set -euo pipefail
@@ -114,7 +115,7 @@ for format in VST3 LV2; do
     perl "$here/delay-wav.pl" "$work/drums.wav" "$work/heard.wav" "$offset"
 
     # Step 1 STUTTER is effect 6; the renderer's host plays from the top, as the session does.
-    common=(--recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" --set swing=0 --set chaos=0 --bits 32f --quiet)
+    common=(--recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" --set chaos=0 --bits 32f --quiet)
     "$render" process "$work/heard.wav" "$work/rendered.wav" "${common[@]}" --set mix=0.9 --set step1=6
     "$render" process "$work/heard.wav" "$work/unedited.wav" "${common[@]}"
     edited=$(residual_db "$work/hosted.wav" "$work/rendered.wav")
@@ -125,8 +126,8 @@ for format in VST3 LV2; do
     mv "$work/hosted.wav" "$work/hosted-$format.wav"
 done
 
-# The same session sounds the same in both formats: the VST3 follows Ardour's song position
-# rounded to ticks in every block, the LV2 the position Ardour sends when the transport starts.
+# The same session sounds the same in both formats: the VST3 hears Ardour's song position rounded
+# to ticks in every block, the LV2 the position Ardour sends when the transport starts.
 between=$(residual_db "$work/hosted-LV2.wav" "$work/hosted-VST3.wav")
 echo "LV2 export against the VST3 export: residual $between dB"
 perl -e 'exit ($ARGV[0] <= -30 ? 0 : 1)' -- "$between" || { BREWLINGER_PLUGIN_TYPE=both; fail "the formats sound different"; }

@@ -4,6 +4,8 @@
 # of the difference relative to the second file's) in dB.
 # Usage: compare-wav.pl A.wav B.wav [TOLERANCE]
 #        compare-wav.pl --first-sound A.wav   prints the first frame louder than -80 dB
+#        compare-wav.pl --window-levels A.wav B.wav   the largest and the median level difference
+#                                                    of the two in 100 ms windows (both sounding)
 use strict;
 use warnings;
 
@@ -26,12 +28,43 @@ sub samples {
     die "$path has no audio\n";
 }
 
+sub sample_rate {
+    my ($path) = @_;
+    open (my $in, '<:raw', $path) or die "cannot read $path\n";
+    local $/;
+    my $bytes = <$in>;
+    for (my $at = 12; $at + 8 <= length $bytes;) {
+        my ($id, $size) = unpack ('a4 V', substr ($bytes, $at, 8));
+        return unpack ('V', substr ($bytes, $at + 12, 4)) if $id eq 'fmt ';
+        $at += 8 + $size + ($size & 1);
+    }
+    die "$path has no format\n";
+}
+
 if ($ARGV[0] eq '--first-sound') {
     my ($channels, $samples) = samples ($ARGV[1]);
     for my $i (0 .. $#$samples) {
         if (abs ($samples->[$i]) > 1e-4) { print int ($i / $channels), "\n"; exit 0; }
     }
     print "-1\n";
+    exit 0;
+}
+
+if ($ARGV[0] eq '--window-levels') {
+    my ($channels, $x) = samples ($ARGV[1]);
+    my (undef, $y) = samples ($ARGV[2]);
+    my $rate = sample_rate ($ARGV[1]);
+    my $n = @$x < @$y ? @$x : @$y;
+    my $window = int ($rate / 10) * $channels;
+    my @differences;
+    for (my $start = 0; $start + $window <= $n; $start += $window) {
+        my ($ex, $ey) = (0, 0);
+        for my $i ($start .. $start + $window - 1) { $ex += $x->[$i] ** 2; $ey += $y->[$i] ** 2; }
+        push @differences, abs (10 * log ($ex / $ey) / log (10)) if $ex > 1e-6 * $window && $ey > 1e-6 * $window;
+    }
+    @differences = sort { $a <=> $b } @differences;
+    printf "windows %d largest-db %.2f median-db %.2f\n", scalar @differences, $differences[-1] // 0,
+        $differences[int (@differences / 2)] // 0;
     exit 0;
 }
 

@@ -50,9 +50,8 @@ ARDOUR.LuaAPI.usleep (300000)
 report ("recipe")
 mix.set (0.9, 0.9)
 step1.set (6 / 9, 6)
--- Without swing the sound does not depend on where the host's blocks start, and without chaos
--- not on what the plug-in heard before the export (see the test).
-control (6, "swing").set (0, 0)
+-- Without chaos the sound does not depend on what the plug-in heard before the export (see the
+-- test); the recipe keeps its swing.
 control (5, "chaos").set (0, 0)
 ARDOUR.LuaAPI.usleep (300000)
 report ("edited")

@@ -164,6 +164,7 @@ TEST (EngineClock, NonFiniteParametersTakeTheirDefaults)
 
 struct SyncCase
 {
+    float swing;
     double ppq;
     int step;
     double phase;
@@ -171,11 +172,14 @@ struct SyncCase
 
 class SyncToPpq : public ::testing::TestWithParam<SyncCase> {};
 
-TEST_P (SyncToPpq, PlacesTheClockOnTheStraightGrid)
+TEST_P (SyncToPpq, PlacesTheClockOnTheSwungSteps)
 {
     const auto c = GetParam();
     EffectEngine engine;
     engine.prepare (48000.0);
+    EngineParameters p;
+    p.swing = c.swing;
+    engine.setParameters (p);
     engine.setClock (7, 0.5);
     engine.syncToPpq (c.ppq);
     EXPECT_EQ (engine.getStep(), c.step);
@@ -183,11 +187,48 @@ TEST_P (SyncToPpq, PlacesTheClockOnTheStraightGrid)
     EXPECT_EQ (engine.getReportedStep(), 0);
 }
 
+// Without swing the straight grid; at swing 1 a pair of steps (half a beat) splits 1.45 : 0.55,
+// so the long step covers the first 0.725 of it.
 INSTANTIATE_TEST_SUITE_P (EngineClock, SyncToPpq,
-                          ::testing::Values (SyncCase { 5.3, 5, 0.2 },
-                                             SyncCase { 4.0, 0, 0.0 },
-                                             SyncCase { 67.25, 13, 0.0 },
-                                             SyncCase { -1.0, 7, 0.5 })); // negative: untouched
+                          ::testing::Values (SyncCase { 0.0f, 5.3, 5, 0.2 },
+                                             SyncCase { 0.0f, 4.0, 0, 0.0 },
+                                             SyncCase { 0.0f, 67.25, 13, 0.0 },
+                                             SyncCase { 0.0f, -1.0, 7, 0.5 }, // negative: untouched
+                                             SyncCase { 1.0f, 0.25, 0, 0.5 / 0.725 },
+                                             SyncCase { 1.0f, 0.4, 1, 0.075 / 0.275 },
+                                             SyncCase { 1.0f, 4.45, 1, 0.175 / 0.275 },
+                                             SyncCase { 1.0f, 5.5, 6, 0.0 },
+                                             SyncCase { 1.0f, -1.0, 7, 0.5 }));
+
+// A clock set from the song position is where the free-running swung clock is after playing
+// that far: a host-synced run can keep the free count, and swing moves the steps in a host.
+TEST (EngineClock, SyncingToTheElapsedSongPositionMatchesTheFreeSwungClock)
+{
+    for (const float swing : { 0.12f, 0.6f, 1.0f })
+    {
+        SCOPED_TRACE (swing);
+        EngineParameters p;
+        p.swing = swing;
+        p.tempo = 137.0f;
+        EffectEngine running, synced;
+        for (auto* engine : { &running, &synced })
+        {
+            engine->prepare (44100.0);
+            engine->setParameters (p);
+        }
+        const double beatsPerSample = 137.0 / 60.0 / 44100.0;
+        for (int frame = 1; frame <= 2 * 4 * 19313; ++frame)
+        {
+            feedConstant (running, 0.0f, 1);
+            if (frame % 97 != 0)
+                continue;
+            synced.syncToPpq (frame * beatsPerSample);
+            // Just past a step change either may sit on its side of it.
+            const double apart = std::abs ((running.getStep() + running.getPhase()) - (synced.getStep() + synced.getPhase()));
+            ASSERT_LT (std::min (apart, std::abs (apart - numSteps)), 1e-9) << "frame " << frame;
+        }
+    }
+}
 
 TEST (EngineClock, StoppedTransportKeepsTheReportedStepButFiresTheStandingStep)
 {

@@ -59,10 +59,10 @@ TEST_P (EngineRegression, TwoDrumBarsSoundAsRecorded)
 
 INSTANTIATE_TEST_SUITE_P (
     Recipes, EngineRegression,
-    ::testing::Values (Fixture { "defaults", [] { return EngineParameters {}; }, 0x4a2ef4f618545614ull, { -0.526212931f, -0.0767251551f, 0.316568941f, -0.00106545573f } },
-                       Fixture { "finalPour", finalPour, 0xdab6543895a85f69ull, { -0.554295361f, 0.0140570803f, 0.661453664f, -0.03152382f } },
-                       Fixture { "dubChamber", dubChamber, 0xf4237a76ed07966bull, { -0.522103131f, -0.0501532145f, 0.702568531f, -0.069627732f } },
-                       Fixture { "rolledFinalPour", rolledFinalPour, 0xf4dce58d4f27e31dull, { -0.415429145f, 0.0144544076f, -0.00102352933f, -0.211349204f } }),
+    ::testing::Values (Fixture { "defaults", [] { return EngineParameters {}; }, 0xe521ba4857f8c89dull, { -0.526212931f, -0.0767252892f, 0.316568941f, -0.00106545573f } },
+                       Fixture { "finalPour", finalPour, 0xd21ef091696036cdull, { -0.554295361f, 0.0140570579f, 0.661453664f, -0.03152382f } },
+                       Fixture { "dubChamber", dubChamber, 0xaabddd2283fb40c5ull, { -0.522103131f, -0.0501532145f, 0.702568531f, -0.069627732f } },
+                       Fixture { "rolledFinalPour", rolledFinalPour, 0x9acd047abc2ebf0eull, { -0.415429145f, 0.0144544076f, -0.00102352933f, -0.2113484f } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace

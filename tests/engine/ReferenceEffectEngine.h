@@ -86,9 +86,24 @@ public:
     {
         if (ppq < 0.0)
             return;
-        const double x = ppq * 4.0, f = std::floor (x);
-        step = (int) ((long long) f % 16);
-        phase = x - f;
+        // A pair of steps is half a beat; the long step takes its first share.
+        const double longLen = stepLength (0), shortLen = stepLength (1);
+        const double longShare = longLen / (longLen + shortLen);
+        const double pairs = std::floor (ppq * 2.0), into = ppq * 2.0 - pairs;
+        step = (int) (((long long) pairs * 2) % 16);
+        if (into < longShare)
+            phase = into / longShare;
+        else
+        {
+            step += 1;
+            phase = (into - longShare) / (1.0 - longShare);
+        }
+    }
+
+    double stepLength (int stepIndex) const
+    {
+        const double straight = sr * 60.0 / (double) p.tempo * 0.25, s = 0.45 * (double) p.swing;
+        return std::max (stepIndex % 2 == 0 ? straight * (1.0 + s) : straight * (1.0 - s), 1.0);
     }
 
     int reportedStep() const { return reported; }
@@ -104,10 +119,15 @@ public:
         // 1. clock
         if (p.playing)
         {
-            const double straight = beat * 0.25, s = 0.45 * (double) p.swing;
-            const double len = std::max (step % 2 == 0 ? straight * (1.0 + s) : straight * (1.0 - s), 1.0);
+            const double len = stepLength (step);
             phase += 1.0 / len;
-            if (phase >= 1.0) { phase -= 1.0; step = (step + 1) % 16; }
+            if (phase >= 1.0)
+            {
+                // the overshoot goes on in the next step's length
+                const double nextLen = stepLength (step + 1);
+                phase = (phase - 1.0) * ((1.0 / nextLen) / (1.0 / len));
+                step = (step + 1) % 16;
+            }
             reported = step;
         }
 

@@ -144,14 +144,16 @@ TEST (AudioCallback, RecipeLoadOpensTheFastMatchingWindowForOneAndAHalfSeconds)
 {
     BrewlingerAudioProcessor processor;
     processor.prepareToPlay (testRate, blockSize);
-    playBlocks (processor, nullptr, 2, blockSize);
+    // Hits close enough that no stretch of the input is silent: the window counts heard input.
+    constexpr int hitPeriod = 1000;
+    playBlocks (processor, nullptr, 2, blockSize, hitPeriod);
     EXPECT_EQ (processor.getOutputLevelMatcher().getFastMatchSamples(), 0);
 
     processor.requestFastLevelMatch();
-    playBlocks (processor, nullptr, 1, blockSize);
+    playBlocks (processor, nullptr, 1, blockSize, hitPeriod);
     EXPECT_EQ (processor.getOutputLevelMatcher().getFastMatchSamples(), 72000 - blockSize);
 
-    playBlocks (processor, nullptr, 72000 / blockSize, blockSize);
+    playBlocks (processor, nullptr, 72000 / blockSize, blockSize, hitPeriod);
     EXPECT_EQ (processor.getOutputLevelMatcher().getFastMatchSamples(), 0);
 }
 

@@ -139,8 +139,10 @@ TEST (FactoryRecipes, RecipeResetsTheEngineAndOpensTheFastMatchAtTheNextBlock)
     brewlinger::testing::playBlocks (processor, nullptr, 14, 512);
     ASSERT_NE (processor.getEngine().getStep(), 0);
 
+    // One block that fills the level matcher's window: the window is measured as it ends.
     processor.setCurrentProgram (7);
-    brewlinger::testing::playBlocks (processor, nullptr, 1, 16);
+    const int window = processor.getOutputLevelMatcher().samplesLeftInWindow();
+    brewlinger::testing::playBlocks (processor, nullptr, 1, window);
     EXPECT_EQ (processor.getEngine().getStep(), 0);
-    EXPECT_EQ (processor.getOutputLevelMatcher().getFastMatchSamples(), 72000 - 16);
+    EXPECT_EQ (processor.getOutputLevelMatcher().getFastMatchSamples(), 72000 - brewlinger::OutputLevelMatcher::windowLength);
 }

@@ -113,3 +113,51 @@ TEST (HostPositionMemory, AHostReportingOnlyOnStartSoundsLikeOneReportingEveryBl
         for (int i = 0; i < expected.getNumSamples(); ++i)
             ASSERT_EQ (heard.getSample (channel, i), expected.getSample (channel, i)) << "channel " << channel << ", sample " << i;
 }
+
+// Block after block: the clock is set where the host starts, stops, locates or changes tempo, and
+// keeps its own count while the host's positions stay within the tolerance of it.
+TEST (HostPositionMemory, SetsTheClockOnlyWhereTheHostLeavesItsCount)
+{
+    constexpr int n = 1000;
+    const double fast = n / rate * 120.0 / 60.0, slow = n / rate * 100.0 / 60.0; // beats per block
+    const double tick = 1.0 / 1920.0;
+    struct Block
+    {
+        const char* what;
+        double ppq, bpm;
+        bool rolling, sets;
+    };
+    const Block blocks[] = {
+        { "start", 1.0, 120.0, true, true },
+        { "rounded up a tick", 1.0 + fast + tick, 120.0, true, false },
+        { "rounded down a tick", 1.0 + 2 * fast - tick, 120.0, true, false },
+        { "locate by three ticks", 1.0 + 3 * fast + 3 * tick, 120.0, true, true },
+        { "on from there", 1.0 + 4 * fast + 3 * tick, 120.0, true, false },
+        { "new tempo", 1.0 + 5 * fast + 3 * tick, 100.0, true, true },
+        { "on at it", 1.0 + 5 * fast + 3 * tick + slow, 100.0, true, false },
+        { "stopped", 1.0 + 5 * fast + 3 * tick + 2 * slow, 100.0, false, true },
+        { "still stopped", 1.0 + 5 * fast + 3 * tick + 2 * slow, 100.0, false, true },
+        { "start again", 1.0 + 5 * fast + 3 * tick + 2 * slow, 100.0, true, true },
+        { "loop back", 0.5, 100.0, true, true },
+        { "count-in before the song", -0.25, 100.0, true, false },
+        { "song start", 0.0, 100.0, true, true },
+    };
+
+    HostPositionMemory memory;
+    for (const auto& block : blocks)
+    {
+        SCOPED_TRACE (block.what);
+        const auto set = memory.songPositionToFollow (hostPosition (block.bpm, block.ppq, block.rolling, 0), block.bpm,
+                                                      block.rolling ? n : 0, rate);
+        ASSERT_EQ (set.hasValue(), block.sets);
+        if (set.hasValue())
+            EXPECT_EQ (*set, block.ppq);
+    }
+
+    // A clock reset by other means, or a block without a song position, sets it from the next one.
+    const double next = 0.0 + slow;
+    memory.forgetClock();
+    EXPECT_TRUE (memory.songPositionToFollow (hostPosition (100.0, next, true, 0), 100.0, n, rate).hasValue());
+    EXPECT_FALSE (memory.songPositionToFollow (juce::nullopt, 100.0, n, rate).hasValue());
+    EXPECT_TRUE (memory.songPositionToFollow (hostPosition (100.0, next + 2 * slow, true, 0), 100.0, n, rate).hasValue());
+}

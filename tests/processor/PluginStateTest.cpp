@@ -131,10 +131,11 @@ TEST (PluginState, RoundTripReproducesEveryValueAndClearsPatternMemory)
     // Saving after a restore gives the same bytes: hosts compare blobs to detect changes.
     EXPECT_EQ (stateOf (target.processor), stateOf (source.processor));
 
-    // The engine restarts and the level matcher adapts quickly from the next block on.
-    brewlinger::testing::playBlocks (target.processor, nullptr, 1, 16);
+    // The engine restarts and the level matcher adapts quickly from the next block on (a block
+    // that ends the matcher's window, which it measures as it ends).
+    brewlinger::testing::playBlocks (target.processor, nullptr, 1, target.processor.getOutputLevelMatcher().samplesLeftInWindow());
     EXPECT_EQ (target.processor.getEngine().getStep(), 0);
-    EXPECT_EQ (target.processor.getOutputLevelMatcher().getFastMatchSamples(), 72000 - 16);
+    EXPECT_EQ (target.processor.getOutputLevelMatcher().getFastMatchSamples(), 72000 - brewlinger::OutputLevelMatcher::windowLength);
 }
 
 TEST (PluginState, BlobsThatAreNotOursChangeNothing)
@@ -164,9 +165,10 @@ TEST (PluginState, BlobsThatAreNotOursChangeNothing)
         busy.processor.setStateInformation (cases[i].getData(), (int) cases[i].getSize());
         EXPECT_TRUE (busy.untouchedSince (before)) << "case " << i;
 
-        brewlinger::testing::playBlocks (busy.processor, nullptr, 1, 1);
+        brewlinger::testing::playBlocks (busy.processor, nullptr, 1, busy.processor.getOutputLevelMatcher().samplesLeftInWindow());
         EXPECT_EQ (busy.processor.getEngine().getStep(), stepBefore) << "engine was reset by case " << i;
-        EXPECT_EQ (busy.processor.getOutputLevelMatcher().getFastMatchSamples(), fastBefore - 1) << "case " << i;
+        EXPECT_EQ (busy.processor.getOutputLevelMatcher().getFastMatchSamples(), fastBefore - brewlinger::OutputLevelMatcher::windowLength)
+            << "case " << i;
     }
 
     BrewlingerAudioProcessor processor;
