@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -126,14 +127,19 @@ public:
             jack_client_close (client);
     }
 
+    // True once all four connections stand (a connection made by an earlier try counts).
     bool connectThrough (const std::string& app)
     {
+        const auto connect = [this] (const std::string& from, const std::string& to) {
+            const int result = jack_connect (client, from.c_str(), to.c_str());
+            return result == 0 || result == EEXIST;
+        };
         bool ok = true;
         for (int c = 0; c < 2; ++c)
         {
             const auto n = std::to_string (c + 1);
-            ok &= jack_connect (client, jack_port_name (sources[c]), (app + ":in_" + n).c_str()) == 0;
-            ok &= jack_connect (client, (app + ":out_" + n).c_str(), jack_port_name (sinks[c])) == 0;
+            ok &= connect (jack_port_name (sources[c]), app + ":in_" + n);
+            ok &= connect (app + ":out_" + n, jack_port_name (sinks[c]));
         }
         return ok;
     }
@@ -211,6 +217,13 @@ public:
     void locateToQuarter (double quarters) { jack_transport_locate (client, (jack_nframes_t) std::llround (quarters * 60.0 / tempo * jackSampleRate)); }
     void setTempo (double beatsPerMinute) { tempo = beatsPerMinute; }
     bool rolling() const { return jack_transport_query (client, nullptr) == JackTransportRolling; }
+    // Where the transport stands, in seconds of its frames (from any thread, the audio threads too).
+    double transportSeconds() const
+    {
+        jack_position_t position {};
+        jack_transport_query (client, &position);
+        return (double) position.frame / jackSampleRate;
+    }
 
     static constexpr int beatsPerBar = 4;
     static constexpr double ticksPerBeat = 1920.0;

@@ -40,7 +40,8 @@ TEST (StandaloneJack, FindsARunningServerOffersItsPortsAndPassesAudio)
     ASSERT_TRUE (app.started());
 
     ASSERT_TRUE (waitFor ([&] { return hits.appPortsOffered(); }, 30s)) << "the app did not offer its ports on the running JACK server";
-    ASSERT_TRUE (hits.connectThrough (appClient));
+    // Ports appear a moment before the app's client takes connections on a loaded machine.
+    ASSERT_TRUE (waitFor ([&] { return hits.connectThrough (appClient); }, 5s));
 
     const auto start = hits.framesHeard();
     ASSERT_TRUE (waitFor ([&] { return hits.framesHeard() - start > 2 * jackSampleRate; }, 20s));

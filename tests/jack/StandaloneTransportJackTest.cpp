@@ -12,7 +12,9 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
-#include <optional>
+#include <algorithm>
+#include <array>
+#include <atomic>
 
 using namespace brewlinger::testing;
 using brewlinger::StandalonePlayHead;
@@ -50,7 +52,7 @@ struct AppOnJack
         if (! server.started() || ! waitFor ([&] { return hits.open(); }, 10s))
             return;
         open();
-        serverUp = pumpUntil ([&] { return hits.appPortsOffered(); }, 20s) && hits.connectThrough (appClient);
+        serverUp = pumpUntil ([&] { return hits.appPortsOffered(); }, 20s) && pumpUntil ([&] { return hits.connectThrough (appClient); }, 5s);
     }
 
     void open() { window = std::make_unique<StandaloneWindow> ("Brewlinger", settings, "system", false); }
@@ -75,38 +77,97 @@ struct AppOnJack
     bool serverUp = false;
 };
 
-// The seconds between successive turns to step 1 while watching for `length`.
+// Follows the stream the app plays: a device callback of the test's, added after the app's own,
+// counts the samples of every block the app played and notes when the processor's published step
+// turned to 1, in seconds of the clock the app follows: the samples it played for its own
+// transport, or a JACK transport's frames. Those are what the step clock must keep to, however
+// late a loaded machine runs the server (which may skip the app's cycles) or the message thread.
+class AppStream : public juce::AudioIODeviceCallback
+{
+public:
+    AppStream (StandaloneWindow& w, const BrewlingerAudioProcessor& p, const TimebaseMaster* jackClock = nullptr)
+        : window (w), processor (p), master (jackClock)
+    {
+        window.getDeviceManager().addAudioCallback (this);
+    }
+    ~AppStream() override { window.getDeviceManager().removeAudioCallback (this); }
+
+    double seconds() const { return (double) samples.load() / jackSampleRate; }
+    std::vector<double> stepOneTimes() const { return { turnTimes.begin(), turnTimes.begin() + std::min (turns.load(), maxTurns) }; }
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            if (outputs[c] != nullptr)
+                std::fill (outputs[c], outputs[c] + numSamples, 0.0f);
+        const int step = processor.getCurrentStep();
+        const int n = turns.load();
+        if (step == 0 && lastStep != 0 && n < maxTurns)
+        {
+            turnTimes[(size_t) n] = master != nullptr ? master->transportSeconds() : seconds();
+            turns.store (n + 1);
+        }
+        lastStep = step;
+        samples += numSamples;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+private:
+    static constexpr int maxTurns = 64;
+    StandaloneWindow& window;
+    const BrewlingerAudioProcessor& processor;
+    const TimebaseMaster* master;
+    std::atomic<long> samples { 0 };
+    std::array<double, maxTurns> turnTimes {};
+    std::atomic<int> turns { 0 };
+    int lastStep = -1;
+};
+
+// When the step turned to 1, in seconds of the app's stream: the processor's published step as the
+// audio thread left it after each block, the editor's playing step by polling the message thread,
+// where it lives.
 struct BarTimes
 {
     std::vector<double> processor, editor;
 };
 
-BarTimes watchBarStarts (AppOnJack& app, std::chrono::milliseconds length)
+BarTimes watchBarStarts (AppOnJack& app, size_t bars, const TimebaseMaster* jackClock = nullptr)
 {
+    AppStream stream (*app.window, app.processor(), jackClock);
     BarTimes times;
-    int lastProcessorStep = app.processor().getCurrentStep(), lastEditorStep = app.editorPlayingStep();
-    const auto start = std::chrono::steady_clock::now();
+    int lastEditorStep = app.editorPlayingStep();
     pumpUntil (
         [&] {
-            const double now = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            const int p = app.processor().getCurrentStep(), e = app.editorPlayingStep();
-            if (p == 0 && lastProcessorStep != 0)
-                times.processor.push_back (now);
+            const int e = app.editorPlayingStep();
             if (e == 0 && lastEditorStep != 0)
-                times.editor.push_back (now);
-            lastProcessorStep = p;
+                times.editor.push_back (jackClock != nullptr ? jackClock->transportSeconds() : stream.seconds());
             lastEditorStep = e;
-            return false;
+            return stream.stepOneTimes().size() > bars && times.editor.size() > bars;
         },
-        length);
+        30s);
+    times.processor = stream.stepOneTimes();
     return times;
 }
 
-void expectBarsLast (const std::vector<double>& starts, double seconds, double tolerance, const char* who)
+// Each bar within its lateness bound of its length, and the bars together within a closer share
+// of theirs. The processor's turns are noted within a block or a few (a loaded server may skip
+// some of the app's cycles while JACK's transport rolls on); the editor's within its timer's tick
+// and however late a loaded machine runs the message thread.
+struct Lateness
+{
+    double perBar, overall;
+};
+constexpr Lateness inTheCycle { 0.03, 0.005 }, onTheMessageThread { 0.5, 0.04 };
+
+void expectBarsLast (const std::vector<double>& starts, double seconds, Lateness lateness, const char* who)
 {
     ASSERT_GE (starts.size(), 3u) << who << " did not turn to step 1 bar after bar";
     for (size_t i = 1; i < starts.size(); ++i)
-        EXPECT_NEAR (starts[i] - starts[i - 1], seconds, tolerance) << who << ", bar " << i;
+        EXPECT_NEAR (starts[i] - starts[i - 1], seconds, lateness.perBar) << who << ", bar " << i;
+    const auto bars = (double) (starts.size() - 1);
+    EXPECT_NEAR ((starts.back() - starts.front()) / bars, seconds, seconds * lateness.overall) << who << ", over " << bars << " bars";
 }
 } // namespace
 
@@ -134,18 +195,19 @@ TEST (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeeps
     EXPECT_EQ (app.window->getPlayHead().currentReading().clock, Clock::app);
 
     constexpr double barSeconds = 4 * 60.0 / 90.0;
-    const auto bars = watchBarStarts (app, std::chrono::milliseconds ((int) (4.2 * barSeconds * 1000)));
-    expectBarsLast (bars.processor, barSeconds, 0.12, "the processor's published step");
-    expectBarsLast (bars.editor, barSeconds, 0.15, "the editor's playing step");
+    const auto bars = watchBarStarts (app, 3);
+    expectBarsLast (bars.processor, barSeconds, inTheCycle, "the processor's published step");
+    expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
     EXPECT_NEAR (app.processor().getTempo(), 90.0f, 1.0e-3f);
 
     // RECYCLE waits for step 1, captures a bar and previews it (the editor's own timer renders
     // it, in the app's loop): within three bars.
     ASSERT_TRUE (EditorTestAccess::recycleButton (app.editor()).onClick != nullptr);
+    const AppStream stream (*app.window, app.processor());
     EditorTestAccess::recycleButton (app.editor()).onClick();
-    EXPECT_TRUE (pumpUntil ([&] { return app.processor().getCaptureState() == CaptureState::Previewing; },
-                            std::chrono::milliseconds ((int) (3 * barSeconds * 1000))))
+    ASSERT_TRUE (pumpUntil ([&] { return app.processor().getCaptureState() == CaptureState::Previewing; }, 20s))
         << "capture state " << (int) app.processor().getCaptureState();
+    EXPECT_LT (stream.seconds(), 3 * barSeconds);
 
     // A restart with the same settings plays on at the same tempo.
     const auto preview = app.processor().getPreviewFile();
@@ -177,8 +239,9 @@ TEST (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAndS
     EXPECT_EQ (app.bar().getPlayButton().getButtonText(), "STOP");
 
     constexpr double barSeconds = 4 * 60.0 / 132.0;
-    const auto bars = watchBarStarts (app, std::chrono::milliseconds ((int) (3.5 * barSeconds * 1000)));
-    expectBarsLast (bars.processor, barSeconds, 0.12, "the processor's published step");
+    const auto bars = watchBarStarts (app, 3, &master);
+    expectBarsLast (bars.processor, barSeconds, inTheCycle, "the processor's published step");
+    expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
 
     // A relocation while rolling, to bar 11, beat 3: the song position jumps there and the step
     // clock with it (step 9, index 8, and on).
