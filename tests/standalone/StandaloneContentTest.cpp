@@ -1,10 +1,9 @@
 #include "StandaloneContent.h"
 
 #include "PluginProcessor.h"
+#include "editor/ScreenshotFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using namespace brewlinger;
 
@@ -101,11 +100,9 @@ TEST (StandaloneContent, TheTransportBarPlaysTypesTapsAndTellsWhichClockLeads)
 // BREWLINGER_SHOTS names a folder.
 TEST (StandaloneContent, ScreenshotsWithTheTransportAtTheSmallestAndLargestSizes)
 {
-    const char* folderName = std::getenv ("BREWLINGER_SHOTS");
-    if (folderName == nullptr)
+    const auto folder = screenshotFolder();
+    if (! folder.has_value())
         GTEST_SKIP() << "set BREWLINGER_SHOTS to a folder to write the screenshots";
-    const juce::File folder (folderName);
-    folder.createDirectory();
 
     for (const auto [w, h] : { std::pair { 800, 600 }, std::pair { 1400, 1050 } })
     {
@@ -118,13 +115,9 @@ TEST (StandaloneContent, ScreenshotsWithTheTransportAtTheSmallestAndLargestSizes
             app.content.getTransportBar().refresh();
             ASSERT_EQ (app.content.getWidth(), w);
 
-            const auto file = folder.getChildFile (juce::String ("standalone-") + (muted ? "muted-" : "") + juce::String (w) + "x"
-                                                   + juce::String (h) + ".png");
-            file.deleteFile();
-            juce::FileOutputStream stream (file);
-            ASSERT_TRUE (stream.openedOk());
-            juce::PNGImageFormat png;
-            EXPECT_TRUE (png.writeImageToStream (app.content.createComponentSnapshot (app.content.getLocalBounds(), true, 1.0f), stream));
+            writePng (app.content.createComponentSnapshot (app.content.getLocalBounds(), true, 1.0f),
+                      folder->getChildFile (juce::String ("standalone-") + (muted ? "muted-" : "") + juce::String (w) + "x" + juce::String (h)
+                                            + ".png"));
         }
     }
 }
