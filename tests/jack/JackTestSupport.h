@@ -16,11 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace brewlinger::testing
 {
@@ -29,7 +27,8 @@ using namespace std::chrono_literals;
 constexpr int jackSampleRate = 48000;
 constexpr const char* appClient = "Brewlinger";
 
-// A child process that is stopped and reaped when the test ends, however it ends.
+// A child process that is stopped and reaped when the test ends, however it ends: even when the
+// test process dies, the child is told to stop, so no server is left holding the test's output.
 class Child
 {
 public:
@@ -39,8 +38,17 @@ public:
         for (auto& a : arguments)
             argv.push_back (a.data());
         argv.push_back (nullptr);
-        if (posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            pid = -1;
+        const pid_t parent = getpid();
+        pid = fork();
+        if (pid == 0)
+        {
+            // Only async-signal-safe calls between fork and exec.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit (127);
+            execvp (argv[0], argv.data());
+            _exit (127);
+        }
     }
 
     ~Child()
