@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <cstdio>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -167,7 +168,9 @@ void expectBarsLast (const std::vector<double>& starts, double seconds, Lateness
     for (size_t i = 1; i < starts.size(); ++i)
         EXPECT_NEAR (starts[i] - starts[i - 1], seconds, lateness.perBar) << who << ", bar " << i;
     const auto bars = (double) (starts.size() - 1);
-    EXPECT_NEAR ((starts.back() - starts.front()) / bars, seconds, seconds * lateness.overall) << who << ", over " << bars << " bars";
+    const auto mean = (starts.back() - starts.front()) / bars;
+    EXPECT_NEAR (mean, seconds, seconds * lateness.overall) << who << ", over " << bars << " bars";
+    std::printf ("%s: %g bars of %.4f s on average (%.2f BPM)\n", who, bars, mean, 4 * 60.0 / mean);
 }
 } // namespace
 
@@ -203,11 +206,13 @@ TEST (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeeps
     // RECYCLE waits for step 1, captures a bar and previews it (the editor's own timer renders
     // it, in the app's loop): within three bars.
     ASSERT_TRUE (EditorTestAccess::recycleButton (app.editor()).onClick != nullptr);
-    const AppStream stream (*app.window, app.processor());
-    EditorTestAccess::recycleButton (app.editor()).onClick();
-    ASSERT_TRUE (pumpUntil ([&] { return app.processor().getCaptureState() == CaptureState::Previewing; }, 20s))
-        << "capture state " << (int) app.processor().getCaptureState();
-    EXPECT_LT (stream.seconds(), 3 * barSeconds);
+    {
+        const AppStream stream (*app.window, app.processor());
+        EditorTestAccess::recycleButton (app.editor()).onClick();
+        ASSERT_TRUE (pumpUntil ([&] { return app.processor().getCaptureState() == CaptureState::Previewing; }, 20s))
+            << "capture state " << (int) app.processor().getCaptureState();
+        EXPECT_LT (stream.seconds(), 3 * barSeconds);
+    }
 
     // A restart with the same settings plays on at the same tempo.
     const auto preview = app.processor().getPreviewFile();
