@@ -1,14 +1,13 @@
-// The standalone application: JUCE's own window and audio settings, except that on its first
+// The standalone application: JUCE's audio player and settings in a window of the app's own
+// (StandaloneWindow: a transport, JACK's transport followed, the input-mute banner). On its first
 // run it plays through a running JACK server (jackd, or PipeWire's JACK) rather than whatever
 // ALSA device comes first, which a JACK server usually holds. Later runs reopen the devices the
 // user saved.
 
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
+#include "StandaloneWindow.h"
 
-#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 namespace
 {
@@ -44,11 +43,10 @@ public:
 
     void initialise (const juce::String&) override
     {
-        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
         auto* userSettings = settings.getUserSettings();
         const auto firstRun = ! userSettings->containsKey ("audioSetup");
 
-        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, userSettings, false,
+        window = std::make_unique<brewlinger::StandaloneWindow> (getApplicationName(), *userSettings,
                                                                  firstRun ? runningJackDevice() : juce::String());
         window->setVisible (true);
     }
@@ -62,7 +60,7 @@ public:
     void systemRequestedQuit() override
     {
         if (window != nullptr)
-            window->pluginHolder->savePluginState();
+            window->saveState();
 
         if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
             juce::Timer::callAfterDelay (100, [] {
@@ -75,7 +73,7 @@ public:
 
 private:
     juce::ApplicationProperties settings;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<brewlinger::StandaloneWindow> window;
 };
 } // namespace
 

@@ -1,8 +1,7 @@
 #include "EditorTestSupport.h"
+#include "ScreenshotFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 using Access = EditorTestAccess;
 using Start = PreparedEditor::Start;
@@ -10,15 +9,6 @@ using Start = PreparedEditor::Start;
 namespace
 {
 constexpr std::pair<int, int> sizes[] { { 800, 600 }, { 1000, 750 }, { 1400, 1050 } };
-
-void writePng (const juce::Image& image, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat png;
-    EXPECT_TRUE (png.writeImageToStream (image, stream));
-}
 
 juce::Image snapshotOf (juce::Component& c)
 {
@@ -77,11 +67,10 @@ juce::Image withRecipeMenuOpen (BrewlingerAudioProcessorEditor& e)
 // Pictures of the editor for a look by eye, written only when BREWLINGER_SHOTS names a folder.
 TEST (EditorScreenshots, MainViewsAtThreeSizes)
 {
-    const char* folderName = std::getenv ("BREWLINGER_SHOTS");
-    if (folderName == nullptr)
+    const auto shots = screenshotFolder();
+    if (! shots.has_value())
         GTEST_SKIP() << "set BREWLINGER_SHOTS to a folder to write the screenshots";
-    const juce::File folder (folderName);
-    folder.createDirectory();
+    const auto& folder = *shots;
 
     for (const auto [w, h] : sizes)
     {

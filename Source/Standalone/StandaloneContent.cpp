@@ -1,0 +1,91 @@
+#include "StandaloneContent.h"
+
+namespace brewlinger
+{
+
+StandaloneContent::StandaloneContent (juce::AudioProcessor& p, StandaloneTransport& transport, const StandalonePlayHead& playHead,
+                                      const juce::Value& muted)
+    : processor (p), transportBar (transport, playHead), editor (p.createEditorIfNeeded())
+{
+    inputMuted.referTo (muted);
+    inputMuted.addListener (this);
+
+    // The click hides the banner at once; the value's listeners hear of it a moment later.
+    banner.onUnmute = [this] {
+        inputMuted.setValue (false);
+        showBanner (false);
+    };
+
+    addAndMakeVisible (transportBar);
+    addChildComponent (banner);
+    banner.setVisible ((bool) inputMuted.getValue());
+
+    if (editor != nullptr)
+    {
+        addAndMakeVisible (*editor);
+        editor->addComponentListener (this);
+    }
+    fitAroundEditor();
+}
+
+StandaloneContent::~StandaloneContent()
+{
+    inputMuted.removeListener (this);
+    if (editor != nullptr)
+    {
+        editor->removeComponentListener (this);
+        processor.editorBeingDeleted (editor.get());
+        editor = nullptr;
+    }
+}
+
+int StandaloneContent::furnitureHeight() const noexcept
+{
+    return TransportBar::height + (banner.isVisible() ? InputMuteBanner::height : 0);
+}
+
+juce::ComponentBoundsConstrainer* StandaloneContent::getEditorConstrainer() const
+{
+    return editor != nullptr ? editor->getConstrainer() : nullptr;
+}
+
+void StandaloneContent::resized()
+{
+    auto area = getLocalBounds();
+    transportBar.setBounds (area.removeFromTop (TransportBar::height));
+    if (banner.isVisible())
+        banner.setBounds (area.removeFromTop (InputMuteBanner::height));
+
+    if (editor == nullptr)
+        return;
+    // While the editor itself changed size, this only places it; otherwise the editor is given
+    // the room left and keeps to its own limits within it.
+    if (fittingAroundEditor)
+        editor->setTopLeftPosition (area.getTopLeft());
+    else
+        editor->setBoundsConstrained (area);
+}
+
+void StandaloneContent::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        fitAroundEditor();
+}
+
+void StandaloneContent::showBanner (bool shouldShow)
+{
+    if (banner.isVisible() == shouldShow)
+        return;
+    banner.setVisible (shouldShow);
+    fitAroundEditor();
+    resized();
+}
+
+void StandaloneContent::fitAroundEditor()
+{
+    const juce::ScopedValueSetter<bool> fitting (fittingAroundEditor, true);
+    const auto editorSize = editor != nullptr ? editor->getBounds() : juce::Rectangle<int>();
+    setSize (editorSize.getWidth(), editorSize.getHeight() + furnitureHeight());
+}
+
+} // namespace brewlinger

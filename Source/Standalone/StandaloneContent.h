@@ -1,0 +1,54 @@
+#pragma once
+
+#include "InputMuteBanner.h"
+#include "TransportBar.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace brewlinger
+{
+
+// What the app's window holds: the transport bar, the input-mute banner while the input is muted,
+// and the plug-in's own editor below them, unchanged. The window's size follows the editor's
+// (which keeps its own limits and aspect) plus this furniture.
+//
+// Thread contract: message thread only.
+class StandaloneContent : public juce::Component,
+                          private juce::ComponentListener,
+                          private juce::Value::Listener
+{
+public:
+    // inputMuted refers to the app's mute setting; the banner shows while it is true.
+    StandaloneContent (juce::AudioProcessor& processor, StandaloneTransport& transport, const StandalonePlayHead& playHead,
+                       const juce::Value& inputMuted);
+    ~StandaloneContent() override;
+
+    // The height above the editor: the transport bar, and the banner while it shows.
+    int furnitureHeight() const noexcept;
+    juce::ComponentBoundsConstrainer* getEditorConstrainer() const;
+
+    TransportBar& getTransportBar() noexcept { return transportBar; }
+    InputMuteBanner& getBanner() noexcept { return banner; }
+    juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
+
+    void resized() override;
+
+private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+    void valueChanged (juce::Value&) override { showBanner ((bool) inputMuted.getValue()); }
+    void showBanner (bool shouldShow);
+    void fitAroundEditor();
+
+    juce::AudioProcessor& processor;
+    TransportBar transportBar;
+    InputMuteBanner banner;
+    juce::Value inputMuted;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    bool fittingAroundEditor = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneContent)
+};
+
+} // namespace brewlinger

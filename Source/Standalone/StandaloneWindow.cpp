@@ -1,0 +1,254 @@
+#include "StandaloneWindow.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace brewlinger
+{
+
+namespace
+{
+constexpr const char* jackDeviceType = "JACK";
+constexpr int titleBarButtonMargin = 8;
+constexpr int optionsButtonWidth = 60;
+
+enum MenuItem
+{
+    audioSettings = 1,
+    saveStateFile,
+    loadStateFile,
+    resetState
+};
+} // namespace
+
+// Keeps the window to sizes the editor accepts: the window's furniture and frame are taken off,
+// the editor's own limits and aspect are applied, and they are put back (so the window is never
+// set to a size the editor then corrects, which would flicker).
+class StandaloneWindow::FurnitureConstrainer : public juce::ComponentBoundsConstrainer
+{
+public:
+    explicit FurnitureConstrainer (StandaloneWindow& w) : window (w) {}
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                      bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight) override
+    {
+        auto* content = window.getContent();
+        auto* editorLimits = content != nullptr ? content->getEditorConstrainer() : nullptr;
+        if (editorLimits == nullptr)
+        {
+            ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft, stretchingBottom, stretchingRight);
+            return;
+        }
+
+        const auto border = window.frameAround (*content);
+        const auto requested = bounds;
+        border.subtractFrom (bounds);
+        editorLimits->checkBounds (bounds, border.subtractedFrom (previous), limits, stretchingTop, stretchingLeft, stretchingBottom,
+                                   stretchingRight);
+        border.addTo (bounds);
+        bounds = bounds.withPosition (requested.getPosition());
+
+        // The edge not being dragged stays where it was.
+        if (stretchingTop && ! stretchingBottom)
+            bounds = bounds.withBottomY (previous.getBottom());
+        if (! stretchingTop && stretchingBottom)
+            bounds = bounds.withY (previous.getY());
+        if (stretchingLeft && ! stretchingRight)
+            bounds = bounds.withRightX (previous.getRight());
+        if (! stretchingLeft && stretchingRight)
+            bounds = bounds.withX (previous.getX());
+    }
+
+private:
+    StandaloneWindow& window;
+};
+
+StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet& s, const juce::String& preferredDeviceName,
+                                    bool addToDesktop)
+    : DocumentWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                      DocumentWindow::minimiseButton | DocumentWindow::closeButton, addToDesktop),
+      settings (s),
+      constrainer (std::make_unique<FurnitureConstrainer> (*this))
+{
+    setConstrainer (constrainer.get());
+    setTitleBarButtonsRequired (DocumentWindow::minimiseButton | DocumentWindow::closeButton, false);
+    Component::addAndMakeVisible (optionsButton);
+    optionsButton.setTriggeredOnMouseDown (true);
+    optionsButton.onClick = [this] { showOptionsMenu(); };
+
+    appSettings.restoreTransport (transport);
+    appSettings.muteUntilDeviceKnown();
+    holder = std::make_unique<juce::StandalonePluginHolder> (&settings, false, preferredDeviceName);
+    installPlayHead();
+    holder->deviceManager.addAudioCallback (&playHead);
+    holder->deviceManager.addChangeListener (this);
+
+    inputMuted.referTo (holder->getMuteInputValue());
+    inputMuted.addListener (this);
+    followDevice();
+
+    updateContent();
+    addKeyListener (&getContent()->getTransportBar());
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    constexpr int unset = -100;
+    const auto x = settings.getIntValue ("windowX", unset), y = settings.getIntValue ("windowY", unset);
+    if (x != unset && y != unset)
+    {
+        const auto screen = displays.getDisplayForRect ({ x, y, getWidth(), getHeight() })->userArea;
+        setTopLeftPosition (juce::jlimit (screen.getX(), juce::jmax (screen.getX(), screen.getRight() - getWidth()), x),
+                            juce::jlimit (screen.getY(), juce::jmax (screen.getY(), screen.getBottom() - getHeight()), y));
+    }
+    else if (const auto* primary = displays.getPrimaryDisplay())
+    {
+        setCentrePosition (primary->userArea.getCentre());
+    }
+
+    if (auto* content = getContent())
+        if (auto* editor = content->getEditor())
+            setResizable (editor->isResizable(), false);
+}
+
+StandaloneWindow::~StandaloneWindow()
+{
+    settings.setValue ("windowX", getX());
+    settings.setValue ("windowY", getY());
+    appSettings.storeTransport (transport);
+
+    inputMuted.removeListener (this);
+    holder->deviceManager.removeChangeListener (this);
+    holder->deviceManager.removeAudioCallback (&playHead);
+    holder->stopPlaying();
+    if (auto* content = getContent())
+        removeKeyListener (&content->getTransportBar());
+    clearContentComponent();
+    holder = nullptr;
+}
+
+juce::BorderSize<int> StandaloneWindow::frameAround (const StandaloneContent& content)
+{
+    juce::BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (const auto native = peer->getFrameSizeIfPresent())
+            frame = *native;
+    return frame.addedTo (getContentComponentBorder())
+        .addedTo (juce::BorderSize<int> { content.furnitureHeight(), 0, 0, 0 });
+}
+
+juce::AudioProcessor* StandaloneWindow::getAudioProcessor() const noexcept
+{
+    return holder->processor.get();
+}
+
+juce::AudioDeviceManager& StandaloneWindow::getDeviceManager() const noexcept
+{
+    return holder->deviceManager;
+}
+
+StandaloneContent* StandaloneWindow::getContent() const noexcept
+{
+    return dynamic_cast<StandaloneContent*> (getContentComponent());
+}
+
+bool StandaloneWindow::isDeviceJack() const
+{
+    return holder->deviceManager.getCurrentAudioDevice() != nullptr && holder->deviceManager.getCurrentAudioDeviceType() == jackDeviceType;
+}
+
+// JUCE's player fills in a play head of its own only when the processor has none; ours is set
+// while the player holds no processor, so no audio block sees the change half done.
+void StandaloneWindow::installPlayHead()
+{
+    holder->stopPlaying();
+    holder->processor->setPlayHead (&playHead);
+    holder->startPlaying();
+}
+
+void StandaloneWindow::followDevice()
+{
+    const bool onJack = isDeviceJack();
+    playHead.followJackTransport (onJack && jackReader.open (transportClientName));
+    inputMuted.setValue (appSettings.inputMuteFor (onJack));
+}
+
+// A mute the app did not set itself is the user's choice (the banner's button or the settings
+// dialog's toggle).
+void StandaloneWindow::valueChanged (juce::Value&)
+{
+    const bool muted = inputMuted.getValue();
+    const bool onJack = isDeviceJack();
+    if (muted != appSettings.inputMuteFor (onJack))
+        appSettings.recordInputMute (muted, onJack);
+}
+
+void StandaloneWindow::updateContent()
+{
+    auto content = std::make_unique<StandaloneContent> (*holder->processor, transport, playHead, inputMuted);
+    content->getTransportBar().onTransportChanged = [this] { appSettings.storeTransport (transport); };
+    setContentOwned (content.release(), true);
+}
+
+void StandaloneWindow::saveState()
+{
+    holder->savePluginState();
+    appSettings.storeTransport (transport);
+}
+
+void StandaloneWindow::resetToDefaultState()
+{
+    if (auto* content = getContent())
+        removeKeyListener (&content->getTransportBar());
+    holder->stopPlaying();
+    clearContentComponent();
+    holder->deletePlugin();
+    settings.removeValue ("filterState");
+    holder->createPlugin();
+    holder->processor->setPlayHead (&playHead);
+    updateContent();
+    addKeyListener (&getContent()->getTransportBar());
+    holder->startPlaying();
+}
+
+void StandaloneWindow::closeButtonPressed()
+{
+    saveState();
+    juce::JUCEApplicationBase::quit();
+}
+
+void StandaloneWindow::resized()
+{
+    DocumentWindow::resized();
+    optionsButton.setBounds (titleBarButtonMargin, 6, optionsButtonWidth, getTitleBarHeight() - titleBarButtonMargin);
+}
+
+void StandaloneWindow::showOptionsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
+    menu.addSeparator();
+    menu.addItem (saveStateFile, TRANS ("Save current state..."));
+    menu.addItem (loadStateFile, TRANS ("Load a saved state..."));
+    menu.addSeparator();
+    menu.addItem (resetState, TRANS ("Reset to default state"));
+
+    juce::Component::SafePointer<StandaloneWindow> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&optionsButton), [safe] (int result) {
+        if (safe != nullptr)
+            safe->handleMenuResult (result);
+    });
+}
+
+void StandaloneWindow::handleMenuResult (int result)
+{
+    switch (result)
+    {
+        case audioSettings: holder->showAudioSettingsDialog(); break;
+        case saveStateFile: holder->askUserToSaveState(); break;
+        case loadStateFile: holder->askUserToLoadState(); break;
+        case resetState: resetToDefaultState(); break;
+        default: break;
+    }
+}
+
+} // namespace brewlinger

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "JackTransportReader.h"
+#include "StandaloneContent.h"
+#include "StandalonePlayHead.h"
+#include "StandaloneSettings.h"
+#include "StandaloneTransport.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace juce
+{
+class StandalonePluginHolder;
+}
+
+namespace brewlinger
+{
+
+// The app's main window: JUCE's standalone plug-in holder plays the processor through the audio
+// device as before (its settings dialog, state files and Options menu included), and the window
+// adds the app's own furniture around the editor: the transport, whose play head drives the
+// processor (JACK's transport when it rolls), and the input-mute banner. On JACK the input is live
+// from the first run; on a direct device it stays muted until the user unmutes.
+//
+// Thread contract: message thread only. The transport, the JACK reader and the play head are
+// declared before the holder, so they outlive the audio callbacks that use them.
+class StandaloneWindow : public juce::DocumentWindow,
+                         private juce::ChangeListener,
+                         private juce::Value::Listener
+{
+public:
+    // The settings are the app's own file; the window never owns them. An empty device name lets
+    // JUCE choose (or reopen the one saved in the settings). A window kept off the desktop plays
+    // all the same (tests build it so under a display with no window manager).
+    StandaloneWindow (const juce::String& title, juce::PropertySet& settings, const juce::String& preferredDeviceName,
+                      bool addToDesktop = true);
+    ~StandaloneWindow() override;
+
+    juce::StandalonePluginHolder& getPluginHolder() noexcept { return *holder; }
+    juce::AudioProcessor* getAudioProcessor() const noexcept;
+    juce::AudioDeviceManager& getDeviceManager() const noexcept;
+    StandaloneContent* getContent() const noexcept;
+    StandaloneTransport& getTransport() noexcept { return transport; }
+    const StandalonePlayHead& getPlayHead() const noexcept { return playHead; }
+    bool isDeviceJack() const;
+    bool isInputMuted() const { return inputMuted.getValue(); }
+
+    // Keeps the processor's state and the transport in the settings (the app saves the file).
+    void saveState();
+    void resetToDefaultState();
+
+    void closeButtonPressed() override;
+    void resized() override;
+
+    static constexpr const char* transportClientName = "Brewlinger transport";
+
+private:
+    class FurnitureConstrainer;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { followDevice(); }
+    void valueChanged (juce::Value&) override;
+    void followDevice();
+    // Everything around the editor: the native frame, the title bar and the furniture.
+    juce::BorderSize<int> frameAround (const StandaloneContent& content);
+    void installPlayHead();
+    void updateContent();
+    void showOptionsMenu();
+    void handleMenuResult (int result);
+
+    juce::PropertySet& settings;
+    StandaloneSettings appSettings { settings };
+    StandaloneTransport transport;
+    JackTransportReader jackReader;
+    StandalonePlayHead playHead { transport, jackReader };
+    std::unique_ptr<juce::StandalonePluginHolder> holder;
+    juce::Value inputMuted;
+    juce::TextButton optionsButton { "Options" };
+    std::unique_ptr<FurnitureConstrainer> constrainer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
+};
+
+} // namespace brewlinger

@@ -1,0 +1,181 @@
+#include "TransportBar.h"
+
+#include "JuceCompat.h"
+#include "Palette.h"
+
+#include <cmath>
+
+namespace brewlinger
+{
+
+namespace
+{
+constexpr int refreshHz = 15;
+constexpr int padding = 6;
+constexpr int gap = 8;
+constexpr int playWidth = 78;
+constexpr int tempoWidth = 150;
+constexpr int tapWidth = 56;
+constexpr int positionWidth = 150;
+constexpr float textHeight = 15.0f;
+constexpr double tempoStep = 0.1;
+
+void styleButton (juce::TextButton& button, juce::Colour face)
+{
+    button.setWantsKeyboardFocus (false); // the space bar belongs to PLAY, wherever the focus is
+    button.setColour (juce::TextButton::buttonColourId, face);
+    button.setColour (juce::TextButton::buttonOnColourId, Palette::caramel);
+    button.setColour (juce::TextButton::textColourOffId, Palette::cream);
+    button.setColour (juce::TextButton::textColourOnId, Palette::night);
+}
+
+void styleLabel (juce::Label& label, juce::Justification justification)
+{
+    label.setFont (compat::makeFont (textHeight, juce::Font::bold));
+    label.setColour (juce::Label::textColourId, Palette::cream);
+    label.setJustificationType (justification);
+    label.setMinimumHorizontalScale (0.6f);
+}
+} // namespace
+
+TransportBar::TransportBar (StandaloneTransport& t, const StandalonePlayHead& p) : transport (t), playHead (p)
+{
+    setOpaque (true);
+
+    styleButton (playButton, Palette::teal);
+    playButton.setTooltip ("Start or stop the app's transport (space bar)");
+    playButton.onClick = [this] { togglePlaying(); };
+
+    styleButton (tapButton, Palette::teal);
+    tapButton.setTooltip ("Tap the beat to set the tempo");
+    tapButton.onClick = [this] { tap (juce::Time::getMillisecondCounterHiRes() / 1000.0); };
+
+    tempoSlider.setRange (StandaloneTransport::minTempo, StandaloneTransport::maxTempo, tempoStep);
+    tempoSlider.setTextValueSuffix (" BPM");
+    tempoSlider.setNumDecimalPlacesToDisplay (1);
+    tempoSlider.setTextBoxIsEditable (true);
+    tempoSlider.setWantsKeyboardFocus (false);
+    tempoSlider.setDoubleClickReturnValue (true, StandaloneTransport::defaultTempo);
+    tempoSlider.setTooltip ("Drag or click and type the tempo (30 to 300 BPM)");
+    tempoSlider.setColour (juce::Slider::trackColourId, Palette::teal.brighter (0.3f));
+    tempoSlider.setColour (juce::Slider::backgroundColourId, Palette::ink);
+    tempoSlider.setColour (juce::Slider::textBoxTextColourId, Palette::cream);
+    tempoSlider.setColour (juce::Slider::textBoxOutlineColourId, Palette::aqua.withAlpha (0.5f));
+    tempoSlider.setValue (transport.getTempo(), juce::dontSendNotification);
+    tempoSlider.onValueChange = [this] { setTempo (tempoSlider.getValue()); };
+
+    styleLabel (clockLabel, juce::Justification::centredRight);
+    styleLabel (positionLabel, juce::Justification::centredLeft);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &playButton, &tempoSlider, &tapButton, &positionLabel, &clockLabel })
+        addAndMakeVisible (c);
+
+    refresh();
+    startTimerHz (refreshHz);
+}
+
+TransportBar::~TransportBar()
+{
+    stopTimer();
+}
+
+void TransportBar::togglePlaying()
+{
+    // While JACK's transport rolls its master starts and stops the music; the app only follows.
+    const auto reading = playHead.currentReading();
+    if (reading.clock != StandalonePlayHead::Clock::app && reading.position.getIsPlaying())
+        return;
+
+    transport.setPlaying (! transport.isPlaying());
+    changed();
+}
+
+void TransportBar::tap (double timeSeconds)
+{
+    if (const auto tempo = tapTempo.tap (timeSeconds))
+        setTempo (*tempo);
+}
+
+void TransportBar::setTempo (double beatsPerMinute)
+{
+    transport.setTempo (beatsPerMinute);
+    tempoSlider.setValue (transport.getTempo(), juce::dontSendNotification);
+    changed();
+}
+
+void TransportBar::changed()
+{
+    refresh();
+    if (onTransportChanged)
+        onTransportChanged();
+}
+
+juce::String TransportBar::clockText (const StandalonePlayHead::Reading& reading)
+{
+    switch (reading.clock)
+    {
+        case StandalonePlayHead::Clock::jackTimebase:
+            return "JACK CLOCK " + juce::String (reading.position.getBpm().orFallback (0.0), 1) + " BPM";
+        case StandalonePlayHead::Clock::jackFrames:
+            return "JACK CLOCK (NO MASTER), APP TEMPO";
+        case StandalonePlayHead::Clock::app:
+            break;
+    }
+    return "APP CLOCK";
+}
+
+juce::String TransportBar::positionText (const juce::AudioPlayHead::PositionInfo& position)
+{
+    const auto ppq = position.getPpqPosition().orFallback (0.0);
+    const auto barStart = position.getPpqPositionOfLastBarStart().orFallback (0.0);
+    const auto signature = position.getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+    const double quartersPerBeat = 4.0 / juce::jmax (1, signature.denominator);
+    const double barLength = juce::jmax (1, signature.numerator) * quartersPerBeat;
+    const auto bar = (juce::int64) std::floor (barStart / barLength) + 1;
+    const auto beat = (int) std::floor ((ppq - barStart) / quartersPerBeat) + 1;
+    return "BAR " + juce::String (bar) + "  BEAT " + juce::String (juce::jlimit (1, juce::jmax (1, signature.numerator), beat));
+}
+
+void TransportBar::refresh()
+{
+    const auto reading = playHead.currentReading();
+    const bool playing = reading.position.getIsPlaying();
+    playButton.setButtonText (playing ? "STOP" : "PLAY");
+    playButton.setToggleState (playing, juce::dontSendNotification);
+    clockLabel.setText (clockText (reading), juce::dontSendNotification);
+    positionLabel.setText (positionText (reading.position), juce::dontSendNotification);
+    if (! tempoSlider.isMouseButtonDown() && tempoSlider.getValue() != transport.getTempo())
+        tempoSlider.setValue (transport.getTempo(), juce::dontSendNotification);
+}
+
+void TransportBar::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::night);
+    g.setColour (Palette::caramel);
+    g.fillRect (getLocalBounds().removeFromBottom (1));
+}
+
+void TransportBar::resized()
+{
+    auto area = getLocalBounds().reduced (padding);
+    playButton.setBounds (area.removeFromLeft (playWidth));
+    area.removeFromLeft (gap);
+    tempoSlider.setBounds (area.removeFromLeft (tempoWidth));
+    tempoSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, tempoWidth, area.getHeight());
+    area.removeFromLeft (gap);
+    tapButton.setBounds (area.removeFromLeft (tapWidth));
+    area.removeFromLeft (gap);
+    positionLabel.setBounds (area.removeFromLeft (positionWidth));
+    area.removeFromLeft (gap);
+    clockLabel.setBounds (area);
+}
+
+bool TransportBar::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress::spaceKey)
+        return false;
+    togglePlaying();
+    return true;
+}
+
+} // namespace brewlinger

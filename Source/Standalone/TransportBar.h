@@ -1,0 +1,68 @@
+#pragma once
+
+#include "StandalonePlayHead.h"
+#include "StandaloneTransport.h"
+#include "TapTempo.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brewlinger
+{
+
+// The app's transport controls above the editor: PLAY/STOP (the space bar too), the tempo (dragged
+// or typed, 30 to 300 beats per minute), TAP, and which clock drives the steps with where it
+// stands. While a JACK transport rolls, its master starts and stops the music; the bar shows it.
+//
+// Thread contract: message thread only; it reads the play head's current reading on a timer.
+class TransportBar : public juce::Component,
+                     public juce::KeyListener,
+                     private juce::Timer
+{
+public:
+    static constexpr int height = 40;
+
+    TransportBar (StandaloneTransport& transport, const StandalonePlayHead& playHead);
+    ~TransportBar() override;
+
+    // Called after the user changed the tempo or the play state (to keep them in the settings).
+    std::function<void()> onTransportChanged;
+
+    void togglePlaying();
+    void tap (double timeSeconds);
+    void setTempo (double beatsPerMinute);
+
+    // Shows the play head's state now rather than at the next tick.
+    void refresh();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    juce::TextButton& getPlayButton() noexcept { return playButton; }
+    juce::TextButton& getTapButton() noexcept { return tapButton; }
+    juce::Slider& getTempoSlider() noexcept { return tempoSlider; }
+    const juce::Label& getClockLabel() const noexcept { return clockLabel; }
+    const juce::Label& getPositionLabel() const noexcept { return positionLabel; }
+
+    static juce::String clockText (const StandalonePlayHead::Reading& reading);
+    static juce::String positionText (const juce::AudioPlayHead::PositionInfo& position);
+
+private:
+    void timerCallback() override { refresh(); }
+    void changed();
+
+    StandaloneTransport& transport;
+    const StandalonePlayHead& playHead;
+    TapTempo tapTempo;
+
+    juce::TextButton playButton { "PLAY" }, tapButton { "TAP" };
+    juce::Slider tempoSlider { juce::Slider::LinearBar, juce::Slider::TextBoxLeft };
+    juce::Label clockLabel, positionLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportBar)
+};
+
+} // namespace brewlinger

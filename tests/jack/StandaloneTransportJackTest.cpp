@@ -1,0 +1,276 @@
+// The app's window, built into the test, on a JACK server of the test's own: its transport
+// drives the step clock at the tempo set, RECYCLE completes, the input is live without a click,
+// the settings keep the transport, and a JACK timebase master leads when its transport rolls.
+
+#include "JackTestSupport.h"
+
+#include "StandaloneWindow.h"
+#include "editor/EditorTestAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+using namespace brewlinger::testing;
+using brewlinger::StandalonePlayHead;
+using brewlinger::StandaloneWindow;
+using Clock = StandalonePlayHead::Clock;
+
+namespace
+{
+constexpr int stepsPerBar = 16;
+
+// Runs the app's message loop (its timers, the editor's included) while waiting.
+template <typename Condition>
+bool pumpUntil (Condition condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (condition())
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return condition();
+}
+
+void pumpFor (std::chrono::milliseconds time)
+{
+    pumpUntil ([] { return false; }, time);
+}
+
+// The server, a client playing hits, and the app's window on its first run on that server.
+struct AppOnJack
+{
+    AppOnJack()
+    {
+        if (! server.started() || ! waitFor ([&] { return hits.open(); }, 10s))
+            return;
+        open();
+        serverUp = pumpUntil ([&] { return hits.appPortsOffered(); }, 20s) && pumpUntil ([&] { return hits.connectThrough (appClient); }, 5s);
+    }
+
+    void open() { window = std::make_unique<StandaloneWindow> ("Brewlinger", settings, "system", false); }
+
+    BrewlingerAudioProcessor& processor() { return dynamic_cast<BrewlingerAudioProcessor&> (*window->getAudioProcessor()); }
+    BrewlingerAudioProcessorEditor& editor() { return EditorTestAccess::editor (*window->getContent()->getEditor()); }
+    brewlinger::TransportBar& bar() { return window->getContent()->getTransportBar(); }
+
+    int editorPlayingStep()
+    {
+        for (int i = 0; i < stepsPerBar; ++i)
+            if (EditorTestAccess::stepButton (editor(), i).isCurrentStep)
+                return i;
+        return -1;
+    }
+
+    DummyJackServer server;
+    HitsClient hits;
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::PropertySet settings;
+    std::unique_ptr<StandaloneWindow> window;
+    bool serverUp = false;
+};
+
+// Follows the stream the app plays: a device callback of the test's, added after the app's own,
+// counts the samples of every block the app played and notes when the processor's published step
+// turned to 1, in seconds of the clock the app follows: the samples it played for its own
+// transport, or a JACK transport's frames. Those are what the step clock must keep to, however
+// late a loaded machine runs the server (which may skip the app's cycles) or the message thread.
+class AppStream : public juce::AudioIODeviceCallback
+{
+public:
+    AppStream (StandaloneWindow& w, const BrewlingerAudioProcessor& p, const TimebaseMaster* jackClock = nullptr)
+        : window (w), processor (p), master (jackClock)
+    {
+        window.getDeviceManager().addAudioCallback (this);
+    }
+    ~AppStream() override { window.getDeviceManager().removeAudioCallback (this); }
+
+    double seconds() const { return (double) samples.load() / jackSampleRate; }
+    std::vector<double> stepOneTimes() const { return { turnTimes.begin(), turnTimes.begin() + std::min (turns.load(), maxTurns) }; }
+
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            if (outputs[c] != nullptr)
+                std::fill (outputs[c], outputs[c] + numSamples, 0.0f);
+        const int step = processor.getCurrentStep();
+        const int n = turns.load();
+        if (step == 0 && lastStep != 0 && n < maxTurns)
+        {
+            turnTimes[(size_t) n] = master != nullptr ? master->transportSeconds() : seconds();
+            turns.store (n + 1);
+        }
+        lastStep = step;
+        samples += numSamples;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+    void audioDeviceStopped() override {}
+
+private:
+    static constexpr int maxTurns = 64;
+    StandaloneWindow& window;
+    const BrewlingerAudioProcessor& processor;
+    const TimebaseMaster* master;
+    std::atomic<long> samples { 0 };
+    std::array<double, maxTurns> turnTimes {};
+    std::atomic<int> turns { 0 };
+    int lastStep = -1;
+};
+
+// When the step turned to 1, in seconds of the app's stream: the processor's published step as the
+// audio thread left it after each block, the editor's playing step by polling the message thread,
+// where it lives.
+struct BarTimes
+{
+    std::vector<double> processor, editor;
+};
+
+BarTimes watchBarStarts (AppOnJack& app, size_t bars, const TimebaseMaster* jackClock = nullptr)
+{
+    AppStream stream (*app.window, app.processor(), jackClock);
+    BarTimes times;
+    int lastEditorStep = app.editorPlayingStep();
+    pumpUntil (
+        [&] {
+            const int e = app.editorPlayingStep();
+            if (e == 0 && lastEditorStep != 0)
+                times.editor.push_back (jackClock != nullptr ? jackClock->transportSeconds() : stream.seconds());
+            lastEditorStep = e;
+            return stream.stepOneTimes().size() > bars && times.editor.size() > bars;
+        },
+        30s);
+    times.processor = stream.stepOneTimes();
+    return times;
+}
+
+// Each bar within its lateness bound of its length, and the bars together within a closer share
+// of theirs. The processor's turns are noted within a block or a few (a loaded server may skip
+// some of the app's cycles while JACK's transport rolls on); the editor's within its timer's tick
+// and however late a loaded machine runs the message thread.
+struct Lateness
+{
+    double perBar, overall;
+};
+constexpr Lateness inTheCycle { 0.03, 0.005 }, onTheMessageThread { 0.5, 0.04 };
+
+void expectBarsLast (const std::vector<double>& starts, double seconds, Lateness lateness, const char* who)
+{
+    ASSERT_GE (starts.size(), 3u) << who << " did not turn to step 1 bar after bar";
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_NEAR (starts[i] - starts[i - 1], seconds, lateness.perBar) << who << ", bar " << i;
+    const auto bars = (double) (starts.size() - 1);
+    const auto mean = (starts.back() - starts.front()) / bars;
+    EXPECT_NEAR (mean, seconds, seconds * lateness.overall) << who << ", over " << bars << " bars";
+    std::printf ("%s: %g bars of %.4f s on average (%.2f BPM)\n", who, bars, mean, 4 * 60.0 / mean);
+}
+} // namespace
+
+TEST (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeepsTheTransport)
+{
+    AppOnJack app;
+    ASSERT_TRUE (app.serverUp) << "the JACK server or the app's ports did not come up";
+    ASSERT_TRUE (app.window->isDeviceJack());
+
+    // On JACK the input is live from the start: no banner, hits come back processed.
+    pumpFor (300ms);
+    EXPECT_FALSE (app.window->getContent()->getBanner().isVisible());
+    EXPECT_FALSE (app.window->isInputMuted());
+    const auto heardBefore = app.hits.framesHeard(), audibleBefore = app.hits.framesAudible();
+    ASSERT_TRUE (pumpUntil ([&] { return app.hits.framesHeard() - heardBefore > jackSampleRate; }, 10s));
+    EXPECT_GT (app.hits.framesAudible() - audibleBefore, jackSampleRate / 8) << "the app's input seems muted";
+    EXPECT_TRUE (app.hits.allFinite());
+
+    // Stood still until play (JUCE's player alone would keep it there for ever), on JACK's
+    // stopped transport; play hands the clock to the app's own transport.
+    EXPECT_EQ (app.window->getPlayHead().currentReading().clock, Clock::jackFrames);
+    app.bar().getTempoSlider().setValue (90.0, juce::sendNotificationSync);
+    app.bar().getPlayButton().onClick();
+    EXPECT_TRUE (app.window->getTransport().isPlaying());
+    EXPECT_EQ (app.window->getPlayHead().currentReading().clock, Clock::app);
+
+    constexpr double barSeconds = 4 * 60.0 / 90.0;
+    const auto bars = watchBarStarts (app, 3);
+    expectBarsLast (bars.processor, barSeconds, inTheCycle, "the processor's published step");
+    expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
+    EXPECT_NEAR (app.processor().getTempo(), 90.0f, 1.0e-3f);
+
+    // RECYCLE waits for step 1, captures a bar and previews it (the editor's own timer renders
+    // it, in the app's loop): within three bars.
+    ASSERT_TRUE (EditorTestAccess::recycleButton (app.editor()).onClick != nullptr);
+    {
+        const AppStream stream (*app.window, app.processor());
+        EditorTestAccess::recycleButton (app.editor()).onClick();
+        ASSERT_TRUE (pumpUntil ([&] { return app.processor().getCaptureState() == CaptureState::Previewing; }, 20s))
+            << "capture state " << (int) app.processor().getCaptureState();
+        EXPECT_LT (stream.seconds(), 3 * barSeconds);
+    }
+
+    // A restart with the same settings plays on at the same tempo.
+    const auto preview = app.processor().getPreviewFile();
+    app.window = nullptr;
+    preview.deleteFile();
+    app.open();
+    EXPECT_DOUBLE_EQ (app.window->getTransport().getTempo(), 90.0);
+    EXPECT_TRUE (app.window->getTransport().isPlaying());
+}
+
+TEST (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAndStop)
+{
+    AppOnJack app;
+    ASSERT_TRUE (app.serverUp) << "the JACK server or the app's ports did not come up";
+    TimebaseMaster master;
+    ASSERT_TRUE (master.open (132.0));
+
+    // The app's own transport plays until JACK's rolls; then JACK leads and the app's stops.
+    app.bar().getPlayButton().onClick();
+    ASSERT_TRUE (pumpUntil ([&] { return app.window->getPlayHead().currentReading().clock == Clock::app
+                                         && app.processor().getCurrentStep() > 0; },
+                            5s));
+    master.start();
+    ASSERT_TRUE (pumpUntil ([&] { return app.window->getPlayHead().currentReading().clock == Clock::jackTimebase; }, 5s));
+    EXPECT_TRUE (pumpUntil ([&] { return ! app.window->getTransport().isPlaying(); }, 2s)) << "the app's own transport kept playing";
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (app.processor().getTempo() - 132.0f) < 1.0e-3f; }, 2s));
+    app.bar().refresh();
+    EXPECT_EQ (app.bar().getClockLabel().getText(), "JACK CLOCK 132.0 BPM");
+    EXPECT_EQ (app.bar().getPlayButton().getButtonText(), "STOP");
+
+    constexpr double barSeconds = 4 * 60.0 / 132.0;
+    const auto bars = watchBarStarts (app, 3, &master);
+    expectBarsLast (bars.processor, barSeconds, inTheCycle, "the processor's published step");
+    expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
+
+    // A relocation while rolling, to bar 11, beat 3: the song position jumps there and the step
+    // clock with it (step 9, index 8, and on).
+    const auto ppqNow = [&] { return app.window->getPlayHead().currentReading().position.getPpqPosition().orFallback (0.0); };
+    master.locateToQuarter (42.0);
+    ASSERT_TRUE (pumpUntil ([&] { return ppqNow() >= 42.0 && ppqNow() < 42.5; }, 2s)) << ppqNow();
+    pumpFor (20ms);
+    EXPECT_GE (app.processor().getCurrentStep(), 8);
+    EXPECT_LE (app.processor().getCurrentStep(), 11);
+
+    // A new tempo from the master.
+    master.setTempo (100.0);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (app.processor().getTempo() - 100.0f) < 1.0e-3f; }, 2s));
+
+    // Stop: the processor stops with it and its step stands; a relocation while stopped moves
+    // the reported position there.
+    master.stop();
+    ASSERT_TRUE (pumpUntil ([&] { return ! app.window->getPlayHead().currentReading().position.getIsPlaying(); }, 2s));
+    EXPECT_FALSE (app.window->getTransport().isPlaying());
+    app.bar().refresh();
+    EXPECT_EQ (app.bar().getPlayButton().getButtonText(), "PLAY");
+    master.locateToQuarter (6.0);
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (ppqNow() - 6.0) < 1.0e-6; }, 2s)) << ppqNow();
+    const int standing = app.processor().getCurrentStep();
+    pumpFor (500ms);
+    EXPECT_EQ (app.processor().getCurrentStep(), standing) << "the step moved while JACK's transport stood";
+}

@@ -1,0 +1,123 @@
+#include "StandaloneContent.h"
+
+#include "PluginProcessor.h"
+#include "editor/ScreenshotFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace brewlinger;
+
+namespace
+{
+// The app's furniture around a real editor, with no audio device: the transport, its play head
+// (no JACK), and the mute setting as the app's player holds it.
+struct Furniture
+{
+    explicit Furniture (bool inputMuted) : muted (inputMuted) {}
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    BrewlingerAudioProcessor processor;
+    StandaloneTransport transport;
+    JackTransportReader noJack;
+    StandalonePlayHead playHead { transport, noJack };
+    juce::Value muted;
+    StandaloneContent content { processor, transport, playHead, muted };
+};
+} // namespace
+
+TEST (StandaloneContent, OnADirectDeviceTheBannerSaysHowToUnmuteAndOneClickUnmutesAndDismissesIt)
+{
+    Furniture app (true);
+    auto& banner = app.content.getBanner();
+    auto* editor = app.content.getEditor();
+    ASSERT_NE (editor, nullptr);
+
+    ASSERT_TRUE (banner.isVisible());
+    EXPECT_TRUE (banner.getMessage().getText().contains ("UNMUTE INPUT"));
+    EXPECT_EQ (banner.getUnmuteButton().getButtonText(), "UNMUTE INPUT");
+    EXPECT_EQ (editor->getY(), TransportBar::height + InputMuteBanner::height);
+    EXPECT_EQ (app.content.getHeight(), editor->getHeight() + TransportBar::height + InputMuteBanner::height);
+
+    banner.getUnmuteButton().onClick();
+
+    EXPECT_FALSE ((bool) app.muted.getValue());
+    EXPECT_FALSE (banner.isVisible());
+    EXPECT_EQ (editor->getY(), TransportBar::height);
+    EXPECT_EQ (app.content.getHeight(), editor->getHeight() + TransportBar::height);
+    EXPECT_EQ (app.content.getWidth(), editor->getWidth());
+
+    // Muted again from the settings dialog: the banner comes back.
+    app.muted.setValue (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (banner.isVisible());
+}
+
+TEST (StandaloneContent, TheTransportBarPlaysTypesTapsAndTellsWhichClockLeads)
+{
+    Furniture app (false);
+    auto& bar = app.content.getTransportBar();
+    EXPECT_FALSE (app.content.getBanner().isVisible());
+
+    // Typed into the tempo box.
+    auto& tempo = bar.getTempoSlider();
+    tempo.setValue (tempo.getValueFromText ("90"), juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (app.transport.getTempo(), 90.0);
+    tempo.setValue (tempo.getValueFromText ("1000 BPM"), juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (app.transport.getTempo(), StandaloneTransport::maxTempo);
+
+    bar.tap (1.0);
+    bar.tap (1.5);
+    EXPECT_DOUBLE_EQ (app.transport.getTempo(), 120.0);
+    EXPECT_DOUBLE_EQ (tempo.getValue(), 120.0);
+
+    int changes = 0;
+    bar.onTransportChanged = [&] { ++changes; };
+    EXPECT_EQ (bar.getPlayButton().getButtonText(), "PLAY");
+    EXPECT_TRUE (bar.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey), nullptr));
+    EXPECT_TRUE (app.transport.isPlaying());
+    EXPECT_EQ (bar.getPlayButton().getButtonText(), "STOP");
+    bar.getPlayButton().onClick();
+    EXPECT_FALSE (app.transport.isPlaying());
+    EXPECT_EQ (changes, 2);
+    EXPECT_FALSE (bar.keyPressed (juce::KeyPress ('a'), nullptr));
+
+    EXPECT_EQ (bar.getClockLabel().getText(), "APP CLOCK");
+    EXPECT_EQ (bar.getPositionLabel().getText(), "BAR 1  BEAT 1");
+
+    // How the other clocks and positions read.
+    StandalonePlayHead::Reading jack { StandalonePlayHead::Clock::jackTimebase, {} };
+    jack.position.setBpm (132.0);
+    jack.position.setPpqPosition (9.5);
+    jack.position.setPpqPositionOfLastBarStart (8.0);
+    jack.position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    EXPECT_EQ (TransportBar::clockText (jack), "JACK CLOCK 132.0 BPM");
+    EXPECT_EQ (TransportBar::positionText (jack.position), "BAR 3  BEAT 2");
+    jack.clock = StandalonePlayHead::Clock::jackFrames;
+    EXPECT_TRUE (TransportBar::clockText (jack).contains ("NO MASTER"));
+}
+
+// Pictures of the app's furniture around the editor for a look by eye, written only when
+// BREWLINGER_SHOTS names a folder.
+TEST (StandaloneContent, ScreenshotsWithTheTransportAtTheSmallestAndLargestSizes)
+{
+    const auto folder = screenshotFolder();
+    if (! folder.has_value())
+        GTEST_SKIP() << "set BREWLINGER_SHOTS to a folder to write the screenshots";
+
+    for (const auto [w, h] : { std::pair { 800, 600 }, std::pair { 1400, 1050 } })
+    {
+        for (const bool muted : { false, true })
+        {
+            Furniture app (muted);
+            app.transport.setTempo (92.5);
+            app.transport.setPlaying (true);
+            app.content.getEditor()->setSize (w, h);
+            app.content.getTransportBar().refresh();
+            ASSERT_EQ (app.content.getWidth(), w);
+
+            writePng (app.content.createComponentSnapshot (app.content.getLocalBounds(), true, 1.0f),
+                      folder->getChildFile (juce::String ("standalone-") + (muted ? "muted-" : "") + juce::String (w) + "x" + juce::String (h)
+                                            + ".png"));
+        }
+    }
+}
