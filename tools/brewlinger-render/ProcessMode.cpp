@@ -42,6 +42,8 @@ juce::Result runProcess (const RenderOptions& options)
         session.report.progress (position, total, rate);
     }
     processor.setPlayHead (nullptr);
+    // A recipe that rebuilds left its preview in the temporary folder; only OUT is kept.
+    processor.getPreviewFile().deleteFile();
 
     if (auto result = output->commit(); result.failed())
         return result;
