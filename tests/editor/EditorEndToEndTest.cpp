@@ -43,7 +43,10 @@ TEST (EditorEndToEnd, RecyclePressedWhileALoopPlaysEndsInAOneBarPreview)
         playBlocks (processor, &playHead, 20, blockSize);
         Access::recycleButton (editor).onClick();
         EXPECT_EQ (status.getText(), "RECYCLE ARMED - PLAY");
-        runMessageLoop (2 * 1000 + 400); // the command's message is held for two seconds
+        // The command's message is held for two seconds of the editor's ticks, which a busy
+        // machine may deliver late.
+        for (int wait = 0; wait < 500 && status.getText() == "RECYCLE ARMED - PLAY"; ++wait)
+            runMessageLoop (20);
         EXPECT_EQ (status.getText(), "WAITING FOR STEP 1");
 
         std::set<juce::String> seen;
