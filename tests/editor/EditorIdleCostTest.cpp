@@ -1,11 +1,10 @@
 #include "EditorTestSupport.h"
-#include "RepaintRecorder.h"
+#include "WindowOnScreen.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
+#include <ctime>
 
 using namespace brewlinger::testing;
 
@@ -19,12 +18,11 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int benchTicks = 300;
 
-double processCpuSeconds()
+double threadCpuSeconds()
 {
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-         + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
 
 struct WindowOnDesktop
@@ -35,11 +33,13 @@ struct WindowOnDesktop
         HostWindow::settle (300);
     }
 
-    void printFigures (const char* what, double seconds, double cpu, const RepaintRecorder& recorder) const
+    // Repaints and painted pixels per second while the real timer runs over the real message loop.
+    void printRepaints (const char* what, double seconds, const RepaintRecorder& recorder) const
     {
-        std::printf ("[ figures  ] %s: %.1f repaints/s, %.0f pixels/s, CPU %.1f ms over %d ticks (%.2f %% of a core)\n", what,
-                     (double) recorder.areas.size() / seconds, (double) recorder.pixels() / seconds, 1000.0 * cpu,
-                     benchTicks, 100.0 * cpu / seconds);
+        std::printf ("[ figures  ] %s: %.1f repaints/s, %.0f pixels/s\n", what, (double) recorder.areas.size() / seconds,
+                     (double) recorder.pixels() / seconds);
+        for (size_t i = 0; i < recorder.areas.size() && i < 4; ++i)
+            std::printf ("[ figures  ]   repainted %s\n", recorder.areas[i].toString().toRawUTF8());
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -54,13 +54,32 @@ constexpr int tickMs = BrewlingerAudioProcessorEditor::timerPeriodMs;
 TEST (EditorIdleCost, DISABLED_IdleWindowWithTheTransportStopped)
 {
     WindowOnDesktop window;
-    auto& recorder = RepaintRecorder::attachTo (*window.editor);
+    auto& editor = EditorTestAccess::editor (*window.editor);
+    auto& recorder = RepaintRecorder::attachTo (editor);
 
-    const double cpuBefore = processCpuSeconds();
     const auto start = juce::Time::getMillisecondCounterHiRes();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (benchTicks * tickMs);
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    window.printFigures ("idle, transport stopped", seconds, processCpuSeconds() - cpuBefore, recorder);
+    window.printRepaints ("idle, transport stopped", seconds, recorder);
+
+    // The message thread's own time for the ticks and the painting they ask for (the message
+    // loop's polling between ticks left out).
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const double cpuBefore = threadCpuSeconds();
+    for (int tick = 0; tick < benchTicks; ++tick)
+    {
+        EditorTestAccess::timerTick (editor);
+        peer->performAnyPendingRepaintsNow();
+    }
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    std::printf ("[ figures  ] CPU of %d idle ticks with their painting: %.2f ms (%.1f us a tick, %.3f %% of a core at %d ms a tick)\n",
+                 benchTicks, 1000.0 * cpu, 1.0e6 * cpu / benchTicks, 100.0 * cpu / (benchTicks * tickMs / 1000.0), tickMs);
+
+    const double ticksBefore = threadCpuSeconds();
+    for (int tick = 0; tick < benchTicks; ++tick)
+        EditorTestAccess::timerTick (editor);
+    std::printf ("[ figures  ] CPU of the %d ticks alone: %.2f ms\n", benchTicks, 1000.0 * (threadCpuSeconds() - ticksBefore));
 }
 
 TEST (EditorIdleCost, DISABLED_WindowWhilePlaying)
@@ -70,10 +89,11 @@ TEST (EditorIdleCost, DISABLED_WindowWhilePlaying)
     playHead.startTransport (120.0, sampleRate);
     window.processor.setPlayHead (&playHead);
     auto& recorder = RepaintRecorder::attachTo (*window.editor);
+    const auto cell = EditorTestAccess::stepButton (EditorTestAccess::editor (*window.editor), 0).getBounds();
+    std::printf ("[ figures  ] one step's cell: %d pixels\n", cell.getWidth() * cell.getHeight());
 
     // About one tick's worth of audio between ticks, played on this thread.
     const int blocksPerTick = juce::roundToInt (sampleRate * tickMs / 1000.0 / blockSize);
-    const double cpuBefore = processCpuSeconds();
     const auto start = juce::Time::getMillisecondCounterHiRes();
     for (int tick = 0; tick < benchTicks; ++tick)
     {
@@ -81,6 +101,6 @@ TEST (EditorIdleCost, DISABLED_WindowWhilePlaying)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (tickMs);
     }
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    window.printFigures ("playing (CPU includes the audio)", seconds, processCpuSeconds() - cpuBefore, recorder);
+    window.printRepaints ("playing", seconds, recorder);
     window.processor.setPlayHead (nullptr);
 }

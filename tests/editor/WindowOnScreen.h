@@ -12,11 +12,13 @@ struct RepaintRecorder : juce::CachedComponentImage
 {
     explicit RepaintRecorder (juce::Component& c) : component (c) {}
 
-    // Puts a recorder on the component, which owns it from then on.
+    // Puts a recorder on the component, which owns it from then on; the repaint that putting it
+    // there asks for is not recorded.
     static RepaintRecorder& attachTo (juce::Component& c)
     {
         auto* recorder = new RepaintRecorder (c);
         c.setCachedComponentImage (recorder);
+        recorder->clear();
         return *recorder;
     }
 
