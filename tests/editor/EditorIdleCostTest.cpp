@@ -62,15 +62,21 @@ TEST (EditorIdleCost, DISABLED_IdleWindowWithTheTransportStopped)
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     window.printRepaints ("idle, transport stopped", seconds, recorder);
 
-    // The message thread's own time for the ticks and the painting they ask for (the message
-    // loop's polling between ticks left out).
-    auto* peer = editor.getPeer();
-    ASSERT_NE (peer, nullptr);
+    // The message thread's own time for the ticks and for painting, with JUCE's software renderer,
+    // the areas they asked to have painted (what the window would do with them; the transfer to
+    // the display is left out, as is the message loop's polling between ticks).
+    juce::Image canvas (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     const double cpuBefore = threadCpuSeconds();
     for (int tick = 0; tick < benchTicks; ++tick)
     {
+        recorder.clear();
         EditorTestAccess::timerTick (editor);
-        peer->performAnyPendingRepaintsNow();
+        for (auto& area : recorder.areas)
+        {
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (area);
+            editor.paintEntireComponent (g, true);
+        }
     }
     const double cpu = threadCpuSeconds() - cpuBefore;
     std::printf ("[ figures  ] CPU of %d idle ticks with their painting: %.2f ms (%.1f us a tick, %.3f %% of a core at %d ms a tick)\n",

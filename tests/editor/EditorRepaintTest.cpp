@@ -20,6 +20,21 @@ void timerTicks (BrewlingerAudioProcessorEditor& e, int ticks)
         Access::timerTick (e);
 }
 
+// An idle processor whose host's transport runs, its editor in a window on the desktop.
+struct PlayingInAWindow
+{
+    PlayingInAWindow()
+    {
+        playHead.startTransport (120.0, open.processor.getSampleRateInUse());
+        open.processor.setPlayHead (&playHead);
+    }
+    ~PlayingInAWindow() { open.processor.setPlayHead (nullptr); }
+
+    PreparedEditor open { PreparedEditor::Start::idle };
+    ScriptedPlayHead playHead;
+    HostWindow host { open.editor };
+};
+
 // Plays until the processor's playing step moves on; returns the step it left.
 int playUntilTheStepMoves (PreparedEditor& open, ScriptedPlayHead& playHead)
 {
@@ -67,12 +82,10 @@ TEST (EditorPaintsOnlyWhatChanged, ATickWithNothingChangedRepaintsNothing)
 
 TEST (EditorPaintsOnlyWhatChanged, ThePlayingStepRepaintsOnlyTheCellsItLeftAndEntered)
 {
-    PreparedEditor open (Start::idle);
+    PlayingInAWindow playing;
+    auto& open = playing.open;
     auto& e = open.editor;
-    ScriptedPlayHead playHead;
-    playHead.startTransport (120.0, open.processor.getSampleRateInUse());
-    open.processor.setPlayHead (&playHead);
-    HostWindow host (e);
+    auto& playHead = playing.playHead;
     playUntilTheStepMoves (open, playHead);
     Access::timerTick (e);
     auto& recorder = RepaintRecorder::attachTo (e);
@@ -95,19 +108,17 @@ TEST (EditorPaintsOnlyWhatChanged, ThePlayingStepRepaintsOnlyTheCellsItLeftAndEn
         Access::timerTick (e);
         EXPECT_TRUE (recorder.areas.empty()) << listOf (recorder.areas);
     }
-    open.processor.setPlayHead (nullptr);
 }
 
 // A hidden window's tick neither animates nor follows anything; shown again, the window shows at
 // once what it would show had it been seen all along.
 TEST (EditorPaintsOnlyWhatChanged, AHiddenWindowDoesNoWorkAndCatchesUpWhenShown)
 {
-    PreparedEditor open (Start::idle);
+    PlayingInAWindow playing;
+    auto& open = playing.open;
     auto& e = open.editor;
-    ScriptedPlayHead playHead;
-    playHead.startTransport (120.0, open.processor.getSampleRateInUse());
-    open.processor.setPlayHead (&playHead);
-    HostWindow host (e);
+    auto& playHead = playing.playHead;
+    auto& host = playing.host;
     auto& recorder = RepaintRecorder::attachTo (e);
 
     const auto hideAndTick = [&] (std::function<void()> hide) {
@@ -145,5 +156,4 @@ TEST (EditorPaintsOnlyWhatChanged, AHiddenWindowDoesNoWorkAndCatchesUpWhenShown)
     host.window.setContentNonOwned (&e, true);
     isCaughtUp();
 
-    open.processor.setPlayHead (nullptr);
 }
