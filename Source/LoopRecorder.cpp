@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <thread>
+#include <utility>
 
 namespace brewlinger
 {
@@ -45,6 +46,7 @@ void LoopRecorder::prepare (double newSampleRate)
     lastStep = -1;
     previewIndex = -1;
     barLinesBeforePreview = 0;
+    captureRunsFree = false;
     freshBarWaiting = false;
     freshBarRequested.store (false, std::memory_order_relaxed);
     restartPreviewRequested.store (false, std::memory_order_relaxed);
@@ -83,6 +85,20 @@ void LoopRecorder::takePreviewSnapshot() noexcept
     const auto source = previewSource.load (std::memory_order_acquire);
     blockPreviewBar = &sourceBars[(size_t) (source >> 32)];
     blockPreviewLength = juce::jmin (blockPreviewBar->getNumSamples(), (int) (source & 0xFFFFFFFFu));
+}
+
+void LoopRecorder::followBarLine (int barLineSample) noexcept
+{
+    blockBarLine = barLineSample;
+    if (! std::exchange (captureRunsFree, false))
+        return;
+
+    auto capturing = (int) CaptureState::Capturing;
+    if (captureState.compare_exchange_strong (capturing, (int) CaptureState::WaitingForStep1, std::memory_order_acq_rel))
+    {
+        capturedLength.store (0, std::memory_order_release);
+        barLinesBeforePreview = 0;
+    }
 }
 
 int LoopRecorder::findBarLine (double ppq, double bpm, double sampleRate, int numSamples) noexcept
@@ -163,7 +179,10 @@ void LoopRecorder::captureSample (bool barStarts, float inL, float inR) noexcept
             if (blockTempo > 0.0f)
                 captureTarget.store (barLength (blockTempo), std::memory_order_release);
             if (captureState.compare_exchange_strong (waiting, (int) CaptureState::Capturing, std::memory_order_acq_rel))
+            {
                 barLinesBeforePreview = barLinesFromCaptureToPreview;
+                captureRunsFree = ! followsSongPosition();
+            }
         }
     }
 

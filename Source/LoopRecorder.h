@@ -68,7 +68,9 @@ public:
 
     // With a song position, this block's bar line: the index of the sample on which a bar
     // starts, or -1 when none starts in this block. Without one (-2), bars follow the step clock.
-    void followBarLine (int barLineSample) noexcept { blockBarLine = barLineSample; }
+    // A capture that began running free, before the host said where the song is (some hosts
+    // give no position in an export's first cycle), starts again on the next bar line.
+    void followBarLine (int barLineSample) noexcept;
 
     // The tempo this block plays at: a capture that starts in it takes one bar at this tempo, so
     // a capture armed before the host first reported its tempo still takes the right length.
@@ -213,6 +215,7 @@ private:
     int lastStep = -1;
     int blockBarLine = noSongPosition;
     float blockTempo = 0.0f;
+    bool captureRunsFree = false; // the capture in progress began without a song position
     // Bar lines still to pass before a freshly captured bar's preview may start.
     int barLinesBeforePreview = 0;
     static constexpr int barLinesFromCaptureToPreview = 2;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -268,4 +270,46 @@ TEST (LoopRecorder, WithASongPositionCaptureAndPreviewStartOnTheBarLine)
     EXPECT_EQ (out, (std::vector<float> { 20.0f, 21.0f, 0.5f, 0.25f, 0.125f, 0.0625f, 0.5f }));
     // Every bar line starts the bar again.
     EXPECT_EQ (playBarBlock (1, stepsOf ({ { 0, 3 } }), 0.0f), (std::vector<float> { 0.25f, 0.5f, 0.25f }));
+}
+
+// Some hosts give no song position in an export's first cycle: a capture that began there,
+// running free, starts again on the first bar line of the position that follows.
+TEST (LoopRecorder, ACaptureBegunWithoutASongPositionStartsAgainOnTheHostsBarLine)
+{
+    LoopRecorder recorder;
+    recorder.prepare (rate);
+    recorder.arm (6);
+
+    auto playBlock = [&recorder] (std::optional<int> barLine, const std::vector<int>& steps, float first) {
+        const LoopRecorder::BlockScope block (recorder);
+        if (barLine.has_value())
+            recorder.followBarLine (*barLine);
+        for (size_t i = 0; i < steps.size(); ++i)
+        {
+            float l = first + (float) i, r = l;
+            const auto state = recorder.sampleState();
+            recorder.replaceWithPreview (state, true, (int) i, l, r);
+            recorder.followStep (state, true, (int) i, steps[i], first + (float) i, first + (float) i);
+        }
+    };
+
+    playBlock (std::nullopt, stepsOf ({ { 0, 3 } }), 0.0f); // running free: the turn to step 1 starts it
+    ASSERT_EQ (recorder.getState(), CaptureState::Capturing);
+    ASSERT_EQ (recorder.getCapturedLength(), 3);
+
+    playBlock (-1, stepsOf ({ { 0, 2 } }), 10.0f); // the host's position arrives: no bar line yet
+    EXPECT_EQ (recorder.getState(), CaptureState::WaitingForStep1);
+    EXPECT_EQ (recorder.getCapturedLength(), 0);
+
+    playBlock (1, stepsOf ({ { 3, 1 }, { 0, 6 } }), 20.0f);
+    ASSERT_EQ (recorder.getState(), CaptureState::Captured);
+    EXPECT_EQ (recorder.getCaptureBuffer().getSample (0, 0), 21.0f);
+    EXPECT_EQ (recorder.getCaptureBuffer().getSample (0, 5), 26.0f);
+
+    // A capture that began on the host's bar line is never started again.
+    recorder.arm (6);
+    playBlock (0, stepsOf ({ { 0, 3 } }), 30.0f);
+    playBlock (-1, stepsOf ({ { 0, 2 } }), 40.0f);
+    EXPECT_EQ (recorder.getState(), CaptureState::Capturing);
+    EXPECT_EQ (recorder.getCapturedLength(), 5);
 }
