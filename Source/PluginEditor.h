@@ -209,17 +209,21 @@ private:
 
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void setUpKnob (int knobIndex);
 
     // The timer's share of one tick (StatusTimer.cpp).
-    void countDownFlashes();
-    void stepShake();
+    void catchUpIfShown();
+    void showPendingTicks();
+    void countDownFlashes (int ticks);
+    void stepShake (int ticks);
     void markPlayingStep();
     void followStepParameters();
     void followCaptureState();
     void showCaptureInProgress (const char* message);
     void showStateText (const char* message);
-    void countDownMessageHold();
+    void countDownMessageHold (int ticks);
     void repaintClipped (juce::Rectangle<int> area);
     void followTubeReadiness();
 
@@ -309,6 +313,8 @@ private:
     // Ticks left before the capture state's text may replace a command's message.
     int messageHoldLeft = 0;
     int shakeFrame = -1;
+    // Timer ticks not yet shown: one while the window is seen, more while it is hidden.
+    int ticksPending = 0;
     // The face shows the tube full only while a WAV waits to be dragged or saved.
     bool tubeLooksReady = false;
     std::array<int, 4> flashFrames {};

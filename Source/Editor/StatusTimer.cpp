@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace brewlinger;
 
@@ -17,23 +18,49 @@ int roundEven (float value)
 constexpr float shakeColumnSpan = 0.87f * 0.0625f * 0.72f;
 constexpr float shakeBobPixels = 10.0f;
 constexpr float shakeBobPhasePerStep = 0.72f;
-constexpr int tubeStripHeight = 45;
 constexpr int tubeRepaintMargin = 4;
 } // namespace
 
 // The editor shows what the session and the processor do: the session renders captured bars
 // whether or not a window is open and tells the editor when its state moves; the tick animates
 // and follows what the audio thread publishes (the playing step, the capture's progress).
+// Nobody sees a hidden or minimised window, or one whose host closed the view: its tick only
+// counts, and the window catches up with every tick it missed as soon as it shows again.
 void BrewlingerAudioProcessorEditor::timerCallback()
 {
-    countDownMessageHold();
-    countDownFlashes();
-    stepShake();
+    ++ticksPending;
+    if (isShowing())
+        showPendingTicks();
+}
+
+void BrewlingerAudioProcessorEditor::visibilityChanged()
+{
+    catchUpIfShown();
+}
+
+void BrewlingerAudioProcessorEditor::parentHierarchyChanged()
+{
+    catchUpIfShown();
+}
+
+void BrewlingerAudioProcessorEditor::catchUpIfShown()
+{
+    if (ticksPending > 0 && isShowing())
+        showPendingTicks();
+}
+
+// Each step compares what it would show with what is shown and repaints only what differs, so a
+// tick in which nothing changed paints nothing at all.
+void BrewlingerAudioProcessorEditor::showPendingTicks()
+{
+    const int ticks = std::exchange (ticksPending, 0);
+    countDownMessageHold (ticks);
+    countDownFlashes (ticks);
+    stepShake (ticks);
     markPlayingStep();
     followStepParameters();
     followCaptureState();
     followTubeReadiness();
-    repaintClipped ({ 0, (int) (0.14f * (float) getHeight()), getWidth(), tubeStripHeight });
 }
 
 void BrewlingerAudioProcessorEditor::repaintClipped (juce::Rectangle<int> area)
@@ -43,14 +70,14 @@ void BrewlingerAudioProcessorEditor::repaintClipped (juce::Rectangle<int> area)
         repaint (clipped);
 }
 
-void BrewlingerAudioProcessorEditor::countDownFlashes()
+void BrewlingerAudioProcessorEditor::countDownFlashes (int ticks)
 {
     bool anyRunning = false;
     for (auto& frames : flashFrames)
     {
         if (frames > 0)
         {
-            --frames;
+            frames = juce::jmax (0, frames - ticks);
             anyRunning = true;
         }
     }
@@ -63,10 +90,13 @@ void BrewlingerAudioProcessorEditor::countDownFlashes()
     }
 }
 
-void BrewlingerAudioProcessorEditor::stepShake()
+void BrewlingerAudioProcessorEditor::stepShake (int ticks)
 {
     if (shakeFrame < 0)
         return;
+
+    // Ticks missed while unseen are skipped, not played back.
+    shakeFrame = juce::jmin (shakeFrame + ticks - 1, shakeLength);
 
     const float t = juce::jlimit (0.0f, 1.0f, (float) shakeFrame / (float) shakeLength);
     const float d = std::sin (t * juce::MathConstants<float>::pi);
@@ -178,8 +208,7 @@ void BrewlingerAudioProcessorEditor::showStateText (const char* message)
         statusLabel.setText (message, juce::dontSendNotification);
 }
 
-void BrewlingerAudioProcessorEditor::countDownMessageHold()
+void BrewlingerAudioProcessorEditor::countDownMessageHold (int ticks)
 {
-    if (messageHoldLeft > 0)
-        --messageHoldLeft;
+    messageHoldLeft = juce::jmax (0, messageHoldLeft - ticks);
 }

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "WindowOnScreen.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -38,6 +39,7 @@ TEST (EditorEndToEnd, RecyclePressedWhileALoopPlaysEndsInAOneBarPreview)
     {
         std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
         auto& editor = EditorTestAccess::editor (*base);
+        HostWindow host (editor); // a window nobody sees follows nothing until it is shown
         auto& status = Access::statusLabel (editor);
 
         playBlocks (processor, &playHead, 20, blockSize);

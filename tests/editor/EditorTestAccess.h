@@ -43,10 +43,15 @@ struct EditorTestAccess
     {
         auto& session = e.processor.getSession();
         session.tick();
-        e.timerCallback();
+        // The test's editor is on no screen; its tick runs as a shown window's does.
+        ++e.ticksPending;
+        e.showPendingTicks();
         session.waitForRecycleRender (10000);
         session.followRecycleRender();
     }
+
+    // One tick of the editor's own timer, which looks whether the window is seen at all.
+    static void timerTick (Editor& e) { e.timerCallback(); }
 
     // Ticks until a command's message has been held as long as it is.
     static void tickPastMessageHold (Editor& e)
