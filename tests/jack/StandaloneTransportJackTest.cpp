@@ -56,7 +56,12 @@ struct AppOnJack
         serverUp = pumpUntil ([&] { return hits.appPortsOffered(); }, 20s) && pumpUntil ([&] { return hits.connectThrough (appClient); }, 5s);
     }
 
-    void open() { window = std::make_unique<StandaloneWindow> ("Brewlinger", settings, "system", false); }
+    // On the desktop, as the app shows it: an editor nobody can see only counts its ticks.
+    void open()
+    {
+        window = std::make_unique<StandaloneWindow> ("Brewlinger", settings, "system", false);
+        window->setVisible (true);
+    }
 
     BrewlingerAudioProcessor& processor() { return dynamic_cast<BrewlingerAudioProcessor&> (*window->getAudioProcessor()); }
     BrewlingerAudioProcessorEditor& editor() { return EditorTestAccess::editor (*window->getContent()->getEditor()); }
