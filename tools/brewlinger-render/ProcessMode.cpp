@@ -7,7 +7,7 @@ namespace brewlinger::cli
 
 juce::Result runProcess (const RenderOptions& options)
 {
-    RenderSession session (options.quiet);
+    RenderSession session (options);
     if (auto result = session.open (options, "processing"); result.failed())
         return result;
 

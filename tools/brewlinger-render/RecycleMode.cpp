@@ -49,7 +49,7 @@ juce::Result renderInto (BrewlingerAudioProcessor& processor, const juce::File& 
 
 juce::Result runRecycle (const RenderOptions& options)
 {
-    RenderSession session (options.quiet);
+    RenderSession session (options);
     if (auto result = session.open (options, "recycling"); result.failed())
         return result;
 

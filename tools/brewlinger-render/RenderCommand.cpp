@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "FactoryRecipes.h"
+#include "FolderRender.h"
 #include "RenderModes.h"
 #include "RenderReport.h"
 
@@ -28,6 +29,12 @@ int exitStatusOf (const juce::Result& result)
     printMessage (result.getErrorMessage());
     return exitFailure;
 }
+
+// IN OUT renders one file; IN... -o DIR renders each input into the folder.
+int runFileCommand (const RenderOptions& options, RenderMode mode)
+{
+    return exitStatusOf (options.outputFolder ? renderIntoFolder (options, mode) : mode (options));
+}
 } // namespace
 
 juce::StringArray argumentsOf (int argc, char* argv[])
@@ -52,8 +59,8 @@ int runRenderCommand (const juce::StringArray& arguments)
         case Command::help: std::fputs (helpText().toRawUTF8(), stdout); return exitSuccess;
         case Command::version: std::printf ("%s\n", BREWLINGER_VERSION_STRING); return exitSuccess;
         case Command::recipes: printRecipes(); return exitSuccess;
-        case Command::process: return exitStatusOf (runProcess (parsed.options));
-        case Command::recycle: return exitStatusOf (runRecycle (parsed.options));
+        case Command::process: return runFileCommand (parsed.options, runProcess);
+        case Command::recycle: return runFileCommand (parsed.options, runRecycle);
     }
     return exitUsage;
 }

@@ -16,6 +16,8 @@ namespace
 constexpr int maxBlockSize = 65536;
 // A tail long enough for any echo; the cap only guards against a typo filling the disk.
 constexpr double maxTailSeconds = 600.0;
+// Far above any core count; the cap only guards against a typo starting thousands of workers.
+constexpr int maxJobs = 256;
 
 enum Modes : int { forProcess = 1, forRecycle = 2, forBoth = forProcess | forRecycle };
 
@@ -146,9 +148,28 @@ juce::String applyQuiet (RenderOptions& options, const juce::String&)
     return {};
 }
 
-const std::array<OptionSpec, 12>& optionTable()
+juce::String applyOutputFolder (RenderOptions& options, const juce::String& value)
 {
-    static const std::array<OptionSpec, 12> table { {
+    if (value.isEmpty())
+        return "-o needs a folder";
+    options.outputFolder = fileFromArgument (value);
+    return {};
+}
+
+juce::String applyJobs (RenderOptions& options, const juce::String& value)
+{
+    const auto jobs = parseIntegerIn (value, 1, maxJobs);
+    if (! jobs)
+        return "-j takes a whole number of files rendered at once from 1 to " + juce::String (maxJobs) + ", not '" + value + "'";
+    options.jobs = (int) *jobs;
+    return {};
+}
+
+const std::array<OptionSpec, 14>& optionTable()
+{
+    static const std::array<OptionSpec, 14> table { {
+        { "-o", "DIR", forBoth, "render every input into DIR, named after it (IN may then be several)", applyOutputFolder },
+        { "-j", "N", forBoth, "with -o: files rendered at once (default: one per core)", applyJobs },
         { "--tempo", "BPM", forBoth, "host tempo, 30 to 300 (default 120); for recycle also the bar length", applyTempo },
         { "--recipe", "N|NAME", forBoth, "a factory recipe by index or exact name (see 'recipes')", applyRecipe },
         { "--preset", "FILE", forBoth, "a .brewlinger preset, applied after the recipe", applyPreset },
@@ -206,19 +227,29 @@ juce::String checkCombinations (const RenderOptions& options)
     return {};
 }
 
+// With -o every word that is not an option is an input.
+juce::String takeInputs (const juce::StringArray& positional, RenderOptions& options)
+{
+    if (positional.isEmpty() || positional.contains (juce::String()))
+        return juce::String (commandName (options.command)) + " -o DIR needs at least one input: brewlinger-render "
+               + commandName (options.command) + " IN... -o DIR [options]";
+    for (const auto& input : positional)
+        options.inputs.push_back (fileFromArgument (input));
+    return checkCombinations (options);
+}
+
 juce::String parseFileCommand (const juce::StringArray& arguments, RenderOptions& options)
 {
     juce::StringArray positional;
     for (int i = 1; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
-        if (! argument.startsWith ("--"))
+        const auto* option = findOption (argument);
+        if (option == nullptr && ! argument.startsWith ("--"))
         {
             positional.add (argument);
             continue;
         }
-
-        const auto* option = findOption (argument);
         if (option == nullptr)
             return "unknown option '" + argument + "' (see --help)";
         if ((option->modes & modeOf (options.command)) == 0)
@@ -235,9 +266,14 @@ juce::String parseFileCommand (const juce::StringArray& arguments, RenderOptions
             return error;
     }
 
+    if (options.outputFolder)
+        return takeInputs (positional, options);
+
     if (positional.size() != 2 || positional[0].isEmpty() || positional[1].isEmpty())
         return juce::String (commandName (options.command)) + " needs an input and an output file: brewlinger-render "
-               + commandName (options.command) + " IN OUT [options]";
+               + commandName (options.command) + " IN OUT [options], or IN... -o DIR [options]";
+    if (options.jobs)
+        return "-j applies to a render into a folder (-o DIR)";
 
     options.input = fileFromArgument (positional[0]);
     options.output = fileFromArgument (positional[1]);
@@ -296,6 +332,11 @@ juce::String helpText()
             "  brewlinger-render recycle IN OUT [options]\n"
             "      Takes the first bar of IN (one bar at --tempo, from the first sample) as the captured\n"
             "      bar and writes the WAV the plug-in's ReCycle would (24-bit).\n"
+            "  brewlinger-render process|recycle IN... -o DIR [-j N] [options]\n"
+            "      Renders every IN into the folder DIR as DIR/NAME.wav, NAME being IN's name without its\n"
+            "      extension; an IN that is a folder stands for the WAV, AIFF and FLAC files in it. N files\n"
+            "      are rendered at once (default: one per core). A file that fails is reported and the\n"
+            "      others are rendered all the same.\n"
             "  brewlinger-render recipes      lists the factory recipes with their index and kind\n"
             "  brewlinger-render --help       this text\n"
             "  brewlinger-render --version    the version\n\n"
@@ -320,8 +361,10 @@ juce::String helpText()
     text << parameterIdHelp() << "\n"
             "Examples:\n"
             "  brewlinger-render process loop.wav out.wav --tempo 96 --recipe \"Dub Chamber\" --tail 4\n"
-            "  brewlinger-render recycle loop.wav bar.wav --tempo 96 --reseq 3 --seed 7\n\n"
-            "Exit status: 0 on success, 1 when the work failed, 2 for a wrong command line.\n";
+            "  brewlinger-render recycle loop.wav bar.wav --tempo 96 --reseq 3 --seed 7\n"
+            "  brewlinger-render process loops/ -o brewed/ --recipe 10 -j 4\n\n"
+            "Exit status: 0 on success, 1 when the work failed (for -o: any of the files), 2 for a wrong\n"
+            "command line.\n";
     return text;
 }
 

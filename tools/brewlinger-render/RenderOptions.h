@@ -30,6 +30,12 @@ struct RenderOptions
     Command command = Command::help;
     juce::File input, output;
 
+    // With -o: every input (a file, or a folder of audio files) is rendered into this folder,
+    // under its own name, by `jobs` workers at once (by default one per core).
+    std::vector<juce::File> inputs;
+    std::optional<juce::File> outputFolder;
+    std::optional<int> jobs;
+
     double tempo = 120.0;
     bool tempoGiven = false;
     int blockSize = 512;

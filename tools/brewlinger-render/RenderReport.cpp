@@ -11,15 +11,21 @@ namespace
 constexpr double progressThresholdSeconds = 5.0;
 constexpr int progressStepPercent = 10;
 
-// A terminal gets one line rewritten in place; a log file gets one line per step.
-const char* progressLineStart()
+// A terminal gets one line rewritten in place; a log file, or a terminal shared by several
+// files in progress, gets one line per step.
+bool rewritesInPlace (const juce::String& label)
 {
-    return isatty (fileno (stderr)) ? "\r" : "";
+    return label.isEmpty() && isatty (fileno (stderr));
 }
 
-const char* progressLineEnd (bool finished)
+const char* progressLineStart (const juce::String& label)
 {
-    return finished || ! isatty (fileno (stderr)) ? "\n" : "";
+    return rewritesInPlace (label) ? "\r" : "";
+}
+
+const char* progressLineEnd (const juce::String& label, bool finished)
+{
+    return finished || ! rewritesInPlace (label) ? "\n" : "";
 }
 } // namespace
 
@@ -28,8 +34,8 @@ void printMessage (const juce::String& message)
     std::fprintf (stderr, "brewlinger-render: %s\n", message.toRawUTF8());
 }
 
-RenderReport::RenderReport (bool quietProgress)
-    : quiet (quietProgress), startMs (juce::Time::getMillisecondCounterHiRes())
+RenderReport::RenderReport (bool quietProgress, const juce::String& progressLabel)
+    : quiet (quietProgress), label (progressLabel.isEmpty() ? juce::String() : progressLabel + ": "), startMs (juce::Time::getMillisecondCounterHiRes())
 {
 }
 
@@ -42,7 +48,8 @@ void RenderReport::progress (juce::int64 framesDone, juce::int64 framesTotal, do
     if (percent == lastPercent)
         return;
     lastPercent = percent;
-    std::fprintf (stderr, "%sprocessing %3d%%%s", progressLineStart(), percent, progressLineEnd (framesDone >= framesTotal));
+    std::fprintf (stderr, "%s%sprocessing %3d%%%s", progressLineStart (label), label.toRawUTF8(), percent,
+                  progressLineEnd (label, framesDone >= framesTotal));
     std::fflush (stderr);
 }
 

@@ -14,13 +14,16 @@ void printMessage (const juce::String& message);
 class RenderReport
 {
 public:
-    explicit RenderReport (bool quietProgress);
+    // A `label` (the input's name, when several files are rendered at once) starts every
+    // progress line, and each step then gets a line of its own.
+    explicit RenderReport (bool quietProgress, const juce::String& label = {});
 
     void progress (juce::int64 framesDone, juce::int64 framesTotal, double sampleRate);
     void finish (const juce::File& output, juce::int64 frames, double sampleRate) const;
 
 private:
     bool quiet;
+    juce::String label;
     double startMs;
     int lastPercent = -1;
 };

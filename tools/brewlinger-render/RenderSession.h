@@ -15,7 +15,11 @@ juce::Result checkInputLength (const InputAudio& input, const juce::File& file, 
 
 struct RenderSession
 {
-    explicit RenderSession (bool quietProgress) : report (quietProgress) {}
+    // Among several files, progress lines name the file they are about.
+    explicit RenderSession (const RenderOptions& options)
+        : report (options.quiet, options.outputFolder ? options.input.getFileName() : juce::String())
+    {
+    }
 
     // Opens and checks the input and the output and gives the processor its sound, so nothing
     // is written for a command that cannot succeed. `purpose` names the mode in messages.
