@@ -10,13 +10,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-juce::MemoryBlock contentsOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
-
 // Loops of different tempos, lengths and rates, so that workers sharing anything would show it.
 void writeLoops (const juce::File& folder)
 {
@@ -87,7 +80,7 @@ TEST (CliFolder, WritesWhatSingleRunsWriteByteForByte)
         {
             SCOPED_TRACE (name);
             ASSERT_TRUE (folder.getChildFile (name).existsAsFile());
-            EXPECT_TRUE (contentsOf (folder.getChildFile (name)) == contentsOf (single.getChildFile (name)));
+            EXPECT_TRUE (folder.getChildFile (name).hasIdenticalContentTo (single.getChildFile (name)));
         }
     }
 }
