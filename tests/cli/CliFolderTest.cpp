@@ -85,8 +85,8 @@ TEST (CliFolder, WritesWhatSingleRunsWriteByteForByte)
     }
 }
 
-// An unreadable file, a missing one and one whose output name is taken: each is reported on a
-// line naming it, every other file is written, and the exit status says that some failed.
+// An unreadable file, a missing one, one whose output name is taken and one given twice: each is
+// reported on a line naming it, every other file is written, and the exit status says that some failed.
 TEST (CliFolder, ReportsTheFilesThatFailAndRendersTheRest)
 {
     ScratchFolder scratch;
@@ -99,7 +99,7 @@ TEST (CliFolder, ReportsTheFilesThatFailAndRendersTheRest)
 
     const auto out = scratch.file ("out");
     const auto result = runRender ({ "process", loops.getFullPathName(), scratch.path ("missing.wav"), other.getChildFile ("b.wav").getFullPathName(),
-                                     "-o", out.getFullPathName(), "-j", "3", "--quiet" });
+                                     loops.getChildFile ("c.wav").getFullPathName(), "-o", out.getFullPathName(), "-j", "3", "--quiet" });
 
     EXPECT_EQ (result.exitCode, 1) << result.output;
     const auto lines = juce::StringArray::fromLines (result.output.trim());
@@ -110,6 +110,7 @@ TEST (CliFolder, ReportsTheFilesThatFailAndRendersTheRest)
         { loops.getChildFile ("not audio.wav").getFullPathName(), "cannot read" },
         { scratch.path ("missing.wav"), "does not exist" },
         { other.getChildFile ("b.wav").getFullPathName(), "which is the output of " + loops.getChildFile ("b.wav").getFullPathName() },
+        { loops.getChildFile ("c.wav").getFullPathName(), "is given more than once" },
     };
     for (const auto& failure : failures)
     {
@@ -118,8 +119,8 @@ TEST (CliFolder, ReportsTheFilesThatFailAndRendersTheRest)
         ASSERT_NE (line, lines.end()) << result.output;
         EXPECT_TRUE (line->contains (failure.file)) << *line;
     }
-    EXPECT_TRUE (result.output.contains ("3 of 6 files failed")) << result.output;
-    EXPECT_TRUE (result.output.contains ("rendered 3 of 6 files")) << result.output;
+    EXPECT_TRUE (result.output.contains ("4 of 7 files failed")) << result.output;
+    EXPECT_TRUE (result.output.contains ("rendered 3 of 7 files")) << result.output;
 
     // The good files are written in full, and nothing else is left: no output, no temporary file.
     juce::StringArray written;

@@ -48,7 +48,9 @@ std::vector<FolderJob> planJobs (const RenderOptions& options)
     {
         FolderJob job { input, options.outputFolder->getChildFile (input.getFileNameWithoutExtension() + ".wav"), {} };
         const auto [owner, isNew] = claimed.emplace (job.output.getFullPathName(), input);
-        if (! isNew)
+        if (! isNew && owner->second == input)
+            job.refusal = "input " + input.getFullPathName() + " is given more than once";
+        else if (! isNew)
             job.refusal = "input " + input.getFullPathName() + " would be written to " + job.output.getFullPathName()
                           + ", which is the output of " + owner->second.getFullPathName();
         jobs.push_back (job);

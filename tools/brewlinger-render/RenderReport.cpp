@@ -60,6 +60,8 @@ void RenderReport::finish (const juce::File& output, juce::int64 frames, double 
     std::printf ("wrote %s: %lld frames, %.3f s of audio in %.3f s (%.1fx real time)\n",
                  output.getFullPathName().toRawUTF8(), (long long) frames, audioSeconds, takenSeconds,
                  audioSeconds / takenSeconds);
+    // A log or a pipe sees each file as it is done, not when the buffer fills.
+    std::fflush (stdout);
 }
 
 } // namespace brewlinger::cli
