@@ -25,7 +25,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 extern char** environ;
@@ -84,22 +83,42 @@ ChildRun runRenderer (const juce::StringArray& arguments)
     return run;
 }
 
+struct Totals
+{
+    double wallSeconds = 0.0, cpuSeconds = 0.0;
+    bool succeeded = true;
+};
+
+// Runs the command lines one after the other, as a shell script would.
+Totals runOneAfterTheOther (const std::vector<juce::StringArray>& commandLines)
+{
+    Totals totals;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& arguments : commandLines)
+    {
+        const auto run = runRenderer (arguments);
+        totals.cpuSeconds += run.cpuSeconds;
+        totals.succeeded = totals.succeeded && run.succeeded;
+    }
+    totals.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return totals;
+}
+
 // cpu_ms and wall_ms are per file of a run.
 void timeRuns (benchmark::State& state, const juce::StringArray& arguments, int filesPerRun = 1)
 {
-    double cpuSeconds = 0.0, wallSeconds = 0.0;
+    Totals sum;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        const auto run = runRenderer (arguments);
-        wallSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        const auto run = runOneAfterTheOther ({ arguments });
         if (! run.succeeded)
             state.SkipWithError ("brewlinger-render failed");
-        cpuSeconds += run.cpuSeconds;
+        sum.cpuSeconds += run.cpuSeconds;
+        sum.wallSeconds += run.wallSeconds;
     }
     const double files = (double) state.iterations() * filesPerRun;
-    state.counters["cpu_ms"] = cpuSeconds * 1.0e3 / files;
-    state.counters["wall_ms"] = wallSeconds * 1.0e3 / files;
+    state.counters["cpu_ms"] = sum.cpuSeconds * 1.0e3 / files;
+    state.counters["wall_ms"] = sum.wallSeconds * 1.0e3 / files;
 }
 
 // The first tenth of a second of a drum bar, as a 16-bit WAV.
@@ -140,13 +159,6 @@ void BM_CliStartOnly (benchmark::State& state)
 }
 BENCHMARK (BM_CliStartOnly)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-double wallSecondsOf (const std::function<bool()>& work, bool& succeeded)
-{
-    const auto start = std::chrono::steady_clock::now();
-    succeeded = work() && succeeded;
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
-
 // One bar each, at tempos from 100 to 159 BPM: 1.5 to 2.4 s of 16-bit stereo at 48 kHz.
 juce::StringArray writeLoops (const juce::File& folder)
 {
@@ -170,42 +182,40 @@ void BM_CliFolderOf200Loops (benchmark::State& state)
     singles.createDirectory();
     const juce::StringArray sound { "--recipe", "Dub Chamber", "--tempo", "124", "--quiet" };
 
-    double singleSeconds = 0.0, folderSeconds = 0.0;
+    std::vector<juce::StringArray> singleRuns;
+    for (const auto& name : names)
+    {
+        singleRuns.push_back ({ "process", loops.getChildFile (name + ".wav").getFullPathName(), singles.getChildFile (name + ".wav").getFullPathName() });
+        singleRuns.back().addArray (sound);
+    }
+    juce::StringArray folderRun { "process", loops.getFullPathName(), "-o", folder.getFullPathName(), "-j", juce::String (folderJobs) };
+    folderRun.addArray (sound);
+
+    Totals single, together;
     int identical = 0;
-    bool succeeded = names.size() == numFolderLoops;
     for (auto _ : state)
     {
-        singleSeconds = wallSecondsOf ([&] {
-            bool all = true;
-            for (const auto& name : names)
-            {
-                juce::StringArray arguments { "process", loops.getChildFile (name + ".wav").getFullPathName(),
-                                              singles.getChildFile (name + ".wav").getFullPathName() };
-                arguments.addArray (sound);
-                all = runRenderer (arguments).succeeded && all;
-            }
-            return all;
-        }, succeeded);
-
-        juce::StringArray arguments { "process", loops.getFullPathName(), "-o", folder.getFullPathName(), "-j", juce::String (folderJobs) };
-        arguments.addArray (sound);
-        folderSeconds = wallSecondsOf ([&] { return runRenderer (arguments).succeeded; }, succeeded);
+        single = runOneAfterTheOther (singleRuns);
+        together = runOneAfterTheOther ({ folderRun });
 
         identical = 0;
         for (const auto& name : names)
         {
-            const auto single = singles.getChildFile (name + ".wav");
-            identical += single.getSize() > 0 && single.hasIdenticalContentTo (folder.getChildFile (name + ".wav")) ? 1 : 0;
+            const auto file = singles.getChildFile (name + ".wav");
+            identical += file.getSize() > 0 && file.hasIdenticalContentTo (folder.getChildFile (name + ".wav")) ? 1 : 0;
         }
     }
 
-    if (! succeeded)
+    if (names.size() != numFolderLoops || ! single.succeeded || ! together.succeeded)
         state.SkipWithError ("a render failed");
     else if (identical != numFolderLoops)
         state.SkipWithError ("the folder run's outputs differ from the single runs'");
-    state.counters["single_runs_s"] = singleSeconds;
-    state.counters["folder_s"] = folderSeconds;
-    state.counters["speedup"] = singleSeconds / folderSeconds;
+    state.counters["single_runs_s"] = single.wallSeconds;
+    state.counters["folder_s"] = together.wallSeconds;
+    state.counters["speedup"] = single.wallSeconds / together.wallSeconds;
+    // CPU time does not depend on what else the machine runs meanwhile.
+    state.counters["single_runs_cpu_s"] = single.cpuSeconds;
+    state.counters["folder_cpu_s"] = together.cpuSeconds;
     state.counters["identical_files"] = identical;
 }
 // Half a minute a pass: once is enough, whatever repetitions the rest of the suite asks for.

@@ -5,8 +5,12 @@
 #include "SoundSettings.h"
 
 #include <atomic>
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <map>
 #include <system_error>
 #include <thread>
@@ -162,6 +166,20 @@ private:
     std::atomic<int> failed { 0 };
 };
 
+// Each file's processor takes some megabytes of buffers and gives them back when the file is
+// done. Left to itself the C library returns them to the system, and the next file's processor
+// faults every page in again, which costs several times what the file's own audio does. Kept,
+// they serve file after file.
+void keepFreedMemoryForTheNextFile()
+{
+#if defined(__GLIBC__)
+    constexpr int largestHeapBlock = 32 * 1024 * 1024; // the C library's ceiling; larger blocks are mapped alone
+    constexpr int neverTrim = std::numeric_limits<int>::max();
+    mallopt (M_MMAP_THRESHOLD, largestHeapBlock);
+    mallopt (M_TRIM_THRESHOLD, neverTrim);
+#endif
+}
+
 int defaultJobs()
 {
     return (int) juce::jmax (1u, std::thread::hardware_concurrency());
@@ -176,6 +194,7 @@ juce::Result renderIntoFolder (const RenderOptions& options, RenderMode mode)
     if (auto result = prepareOutputFolder (folder); result.failed())
         return result;
 
+    keepFreedMemoryForTheNextFile();
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
     FolderRun run (options, mode);
     run.run (options.jobs.value_or (defaultJobs()));
