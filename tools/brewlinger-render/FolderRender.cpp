@@ -82,6 +82,9 @@ juce::Result prepareOutputFolder (const juce::File& folder)
         return juce::Result::fail ("output folder " + folder.getFullPathName() + " is a file");
     if (! folder.isDirectory() && folder.createDirectory().failed())
         return juce::Result::fail ("cannot create the output folder " + folder.getFullPathName());
+    // Said once rather than for every file.
+    if (! folder.hasWriteAccess())
+        return juce::Result::fail ("cannot write to the output folder " + folder.getFullPathName());
     return juce::Result::ok();
 }
 
