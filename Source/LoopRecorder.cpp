@@ -19,6 +19,21 @@ constexpr int minimumRebuildLength = 16;
 // A stuck or vanished audio thread must never hang the interface.
 constexpr int maxHandOverWaitMs = 500;
 
+// The four bars hold ten seconds each (some 15 MB at 48 kHz), and zero-filling them was most of
+// what a host waited for in prepareToPlay. A new bar comes from zeroed allocation instead, whose
+// pages the system maps only when first written: by the capture, a few per block, or by the
+// message thread for the rebuilt and stored bars. A bar kept at the same size is cleared.
+void sizeSilentBar (juce::AudioBuffer<float>& bar, int capacity)
+{
+    if (bar.getNumChannels() == 2 && bar.getNumSamples() == capacity)
+    {
+        bar.clear();
+        return;
+    }
+    constexpr bool keepContent = false, zeroed = true;
+    bar.setSize (2, capacity, keepContent, zeroed);
+}
+
 void copyBar (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& source, int length)
 {
     for (int channel = 0; channel < 2; ++channel)
@@ -32,11 +47,7 @@ void LoopRecorder::prepare (double newSampleRate)
 
     const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
     for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
-    {
-        if (bar->getNumChannels() != 2 || bar->getNumSamples() != barCapacity)
-            bar->setSize (2, barCapacity);
-        bar->clear();
-    }
+        sizeSilentBar (*bar, barCapacity);
 
     forgetPreviewFile();
     captureGeneration.fetch_add (1, std::memory_order_acq_rel);

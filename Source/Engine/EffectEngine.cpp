@@ -281,7 +281,7 @@ BREWLINGER_PER_SAMPLE EffectEngine::VoiceOutput EffectEngine::readReverse() noex
     if (reverse.remaining <= 0 || reverse.total <= 0)
         return {};
 
-    const auto& stored = history.at (reverse.readIndex);
+    const auto stored = history.at (reverse.readIndex);
     const Frame frame { stored.left, stored.right };
     reverse.readIndex = history.wrapBackward (reverse.readIndex);
     const float progress = 1.0f - static_cast<float> (reverse.remaining) / static_cast<float> (reverse.total);
@@ -299,7 +299,7 @@ BREWLINGER_PER_SAMPLE EffectEngine::VoiceOutput EffectEngine::readStutter() noex
     if (index >= history.size())
         index -= history.size();
 
-    const auto& stored = history.at (index);
+    const auto stored = history.at (index);
     const Frame frame { stored.left, stored.right };
     ++stutter.counter;
     if (++stutterSlicePosition == stutter.slice)
@@ -440,7 +440,7 @@ BREWLINGER_PER_SAMPLE EffectEngine::Frame EffectEngine::runEcho (float inL, floa
     if (! echoLines.empty())
     {
         const auto readIndex = echoLines.behindWrite (echoDelay());
-        const auto& stored = echoLines.at (readIndex);
+        const auto stored = echoLines.at (readIndex);
         tap = { stored.left, stored.right };
     }
 
@@ -503,7 +503,7 @@ BREWLINGER_CHUNK_PASS void EffectEngine::applySwingDelay (float* left, float* ri
     {
         for (std::size_t i = 0; i < count; ++i)
         {
-            const auto& stored = swingLines.at (swingLines.behindWrite (delay));
+            const auto stored = swingLines.at (swingLines.behindWrite (delay));
             tapLeft[i] = stored.left;
             tapRight[i] = stored.right;
             swingLines.push (left[i], right[i]);

@@ -34,7 +34,7 @@ class StandaloneWindow : public juce::DocumentWindow,
 public:
     // The settings are the app's own file; the window never owns them. An empty device name lets
     // JUCE choose (or reopen the one saved in the settings). A window kept off the desktop plays
-    // all the same (tests build it so under a display with no window manager).
+    // all the same, though its editor, which nobody sees, only counts its ticks.
     StandaloneWindow (const juce::String& title, juce::PropertySet& settings, const juce::String& preferredDeviceName,
                       bool addToDesktop = true);
     ~StandaloneWindow() override;

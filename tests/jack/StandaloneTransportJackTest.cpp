@@ -59,7 +59,7 @@ struct AppOnJack
     // On the desktop, as the app shows it: an editor nobody can see only counts its ticks.
     void open()
     {
-        window = std::make_unique<StandaloneWindow> ("Brewlinger", settings, "system", false);
+        window = std::make_unique<StandaloneWindow> ("Brewlinger", settings, "system");
         window->setVisible (true);
     }
 

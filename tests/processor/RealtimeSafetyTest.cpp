@@ -164,6 +164,7 @@ TEST (RealtimeSafety, SoakAtRandomBlockSizesWithHostileInputAndParameters)
     constexpr double rate = 48000.0;
     constexpr double seconds = 90.0;
     constexpr int maxBlock = 8192;
+    constexpr int smallBlock = 64;
     constexpr float limit = 0.98f;
     constexpr float inf = std::numeric_limits<float>::infinity();
     const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 2.5f, -1.5f, 1.0e30f };
@@ -182,14 +183,16 @@ TEST (RealtimeSafety, SoakAtRandomBlockSizesWithHostileInputAndParameters)
     juce::int64 done = 0;
     int blocks = 0, programChanges = 0, badSamples = 0;
     float largest = 0.0f;
-    double worstShare = 0.0, worstAfterProgramChange = 0.0, worstOtherwise = 0.0;
+    double worstShare = 0.0, worstAfterProgramChange = 0.0, worstOtherwise = 0.0, worstShareAfterProgramChange = 0.0;
     int worstSize = 0;
     allocationsWhileCounting = 0;
 
     while (done < (juce::int64) (seconds * rate))
     {
-        const int n = 1 + random.nextInt (maxBlock);
         const bool programChanged = blocks % 97 == 0;
+        // A program change starts the engine clean on the audio thread: measured on small blocks,
+        // where its cost weighs most against the time the block lasts.
+        const int n = 1 + random.nextInt (programChanged ? smallBlock : maxBlock);
         if (programChanged)
         {
             processor.setCurrentProgram (random.nextInt (processor.getNumPrograms()));
@@ -216,6 +219,8 @@ TEST (RealtimeSafety, SoakAtRandomBlockSizesWithHostileInputAndParameters)
         }
         auto& worstOfKind = programChanged ? worstAfterProgramChange : worstOtherwise;
         worstOfKind = juce::jmax (worstOfKind, elapsed);
+        if (programChanged)
+            worstShareAfterProgramChange = juce::jmax (worstShareAfterProgramChange, share);
 
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < n; ++i)
@@ -242,7 +247,8 @@ TEST (RealtimeSafety, SoakAtRandomBlockSizesWithHostileInputAndParameters)
     EXPECT_LE (largest, limit);
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
     std::printf ("soak: %.1f s of audio in %d blocks (%d program changes), largest output %.4f; worst block %.2f of its budget "
-                 "(%d samples); longest block %.3f ms after a program change, %.3f ms otherwise\n",
+                 "(%d samples); longest block %.3f ms after a program change (at most %.2f of its budget, blocks of 1 to %d), "
+                 "%.3f ms otherwise\n",
                  (double) done / rate, blocks, programChanges, (double) largest, worstShare, worstSize,
-                 worstAfterProgramChange * 1000.0, worstOtherwise * 1000.0);
+                 worstAfterProgramChange * 1000.0, worstShareAfterProgramChange, smallBlock, worstOtherwise * 1000.0);
 }
