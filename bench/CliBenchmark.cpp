@@ -9,7 +9,8 @@
 //
 // BM_CliFolderOf200Loops renders 200 one-bar loops once as 200 single runs, one after the
 // other, and once as one folder run with two workers, checks that the outputs are the same
-// bytes, and reports both wall times (single_runs_s, folder_s).
+// bytes, and reports both wall times (single_runs_s, folder_s) and both CPU times
+// (single_runs_cpu_s, folder_cpu_s), which do not depend on what else the machine is doing.
 //
 // BREWLINGER_RENDER in the environment names another build of the renderer to measure (an
 // older one, for a before and after).
