@@ -429,12 +429,15 @@ void BrewSession::tick()
 void BrewSession::renderInPlace()
 {
     const auto guard = lockSession();
-    if (recorder.getState() != CaptureState::Captured || renderAttempted)
+    if (recorder.getState() != CaptureState::Captured)
         return;
 
-    // A render the scheduler started before the run turned non-realtime is collected first.
+    // The scheduler may have started the render already: before the run turned non-realtime, or
+    // on the message thread between the capture's last sample and this call. It is collected
+    // here all the same, so the rebuilt bar is ready at the same point of the stream whichever
+    // thread got to it first.
     renderer.waitUntilFinished (renderTimeoutMs);
-    if (followRenderLocked() == RenderProgress::previewing)
+    if (followRenderLocked() == RenderProgress::previewing || renderAttempted)
         return;
 
     renderAttempted = true;

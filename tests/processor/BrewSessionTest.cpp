@@ -120,6 +120,28 @@ TEST (BrewSession, InRealTimeTheSchedulerRendersWithoutAWindowOnTheSameBarLine)
     EXPECT_EQ (live.output, offline.output) << "live and offline runs sound different";
 }
 
+// A non-realtime run renders in the callback, but the scheduler may have started the render on
+// the message thread between the capture's last sample and that call (or before the host turned
+// the run non-realtime). The callback then collects that render at once rather than leaving it
+// to the scheduler's next look, which a host exporting far faster than real time would place
+// bars later: an export would then start the rebuilt bar wherever the machine's load put it.
+TEST (BrewSession, AnInPlaceRenderCollectsARenderTheSchedulerStartedFirst)
+{
+    juce::ScopedJuceInitialiser_GUI messages;
+    ReseqRun run (false);
+    auto& session = run.processor.getSession();
+    bool raced = false;
+    run.playUntil (2 * bar, [&] (juce::int64 last) {
+        if (raced || run.processor.getCaptureState() != CaptureState::Captured)
+            return;
+        raced = true;
+        session.tick(); // the scheduler gets there first and starts the render on its worker
+        session.renderInPlace();
+        EXPECT_EQ (run.processor.getCaptureState(), CaptureState::Previewing) << "after sample " << last;
+    });
+    EXPECT_TRUE (raced) << "the capture never ended";
+}
+
 // The window is a view: opening and closing it at any moment changes nothing that is heard.
 TEST (BrewSession, OpeningAndClosingTheEditorChangesNothingHeard)
 {
