@@ -66,11 +66,16 @@ void OutputLevelMatcher::reset() noexcept
 {
     outputGain = 1.0f;
     targetGain = 1.0f;
+    restartWindows();
+}
+
+void OutputLevelMatcher::restartWindows() noexcept
+{
     windowPosition = 0;
     for (auto& window : heardIn)
         window.clear();
     heardOut.clear();
-    rampStart = 1.0f;
+    rampStart = outputGain;
     rampIncrement = 0.0f;
 }
 

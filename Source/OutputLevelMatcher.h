@@ -41,6 +41,9 @@ public:
 
     // Back to gain 1 at the start of a window (the stream starts again).
     void reset() noexcept;
+    // A new window grid from the next sample on, keeping the gain reached (the host starts
+    // playing): windows then fall the same whatever the host ran before.
+    void restartWindows() noexcept;
 
     // Opens the fast window for the given number of samples of heard (not silent) input.
     void openFastWindow (int samples) noexcept { fastMatchSamples = samples; }

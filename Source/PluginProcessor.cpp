@@ -73,13 +73,17 @@ EngineParameters BrewlingerAudioProcessor::readParameters (const juce::Optional<
     return snapshot;
 }
 
+// Playing starts from a clean effect and a fresh measuring grid: what the host played before
+// (however many blocks it ran with its transport stopped, which varies from one export to the
+// next) leaves nothing in the sound, so the same song renders to the same samples every time.
 void BrewlingerAudioProcessor::followTransport (bool isPlaying) noexcept
 {
-    if (! isPlaying && wasPlaying)
-    {
+    if (isPlaying != wasPlaying)
         engine.reset();
+    if (isPlaying && ! wasPlaying)
+        levelMatcher.restartWindows();
+    if (! isPlaying && wasPlaying)
         recorder.transportStopped();
-    }
     wasPlaying = isPlaying;
 }
 

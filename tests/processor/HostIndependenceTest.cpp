@@ -32,7 +32,7 @@ public:
     {
         PositionInfo info;
         info.setBpm (bpm);
-        info.setIsPlaying (true);
+        info.setIsPlaying (playing);
         info.setTimeInSamples (samples);
         info.setPpqPosition (ticks > 0.0 ? std::round (ppq * ticks) / ticks : ppq);
         return info;
@@ -40,6 +40,8 @@ public:
 
     void advance (int numSamples)
     {
+        if (! playing)
+            return;
         samples += numSamples;
         ppq += (double) numSamples / rate * bpm / 60.0;
     }
@@ -48,6 +50,7 @@ public:
 
     double bpm = hostTempo;
     double ppq = 0.0;
+    bool playing = true;
 
 private:
     double ticks;
@@ -95,8 +98,11 @@ Split seededRandomSplit()
 }
 
 // Plays the stream through a processor with "Final Pour" at the sound's swing; blocks cycle
-// through the split. The host is optional: without one the processor runs free.
-std::vector<float> play (const Sound& sound, const Split& split, juce::AudioPlayHead* host, RollingHost* rolling)
+// through the split. The host is optional: without one the processor runs free. A host may first
+// run idle samples of silence in 1024-sample cycles with its transport stopped, as Ardour does
+// for a varying while before an export rolls.
+std::vector<float> play (const Sound& sound, const Split& split, juce::AudioPlayHead* host, RollingHost* rolling,
+                         int idleSamples = 0)
 {
     BrewlingerAudioProcessor processor;
     processor.setPlayHead (host);
@@ -109,6 +115,19 @@ std::vector<float> play (const Sound& sound, const Split& split, juce::AudioPlay
     output.reserve ((size_t) streamLength * 2);
     juce::AudioBuffer<float> block (2, 8192);
     juce::MidiBuffer midi;
+    if (rolling != nullptr)
+        rolling->playing = idleSamples == 0;
+    for (int idle = 0; idle < idleSamples;)
+    {
+        const int n = std::min (1024, idleSamples - idle);
+        block.setSize (2, n, false, false, true);
+        block.clear();
+        processor.processBlock (block, midi);
+        idle += n;
+    }
+    if (rolling != nullptr)
+        rolling->playing = true;
+
     for (int start = 0, k = 0; start < streamLength; ++k)
     {
         const int n = std::min (split[(size_t) k % split.size()], streamLength - start);
@@ -234,5 +253,24 @@ TEST (HostIndependence, ALoopALocateAndANewTempoSetTheClockAtOnce)
         fresh.process (silence.getWritePointer (0), silence.getWritePointer (1), blockSize);
         EXPECT_EQ (processor.getEngine().getStep(), fresh.getStep());
         EXPECT_EQ (processor.getEngine().getPhase(), fresh.getPhase());
+    }
+}
+
+// Before an export rolls, Ardour runs the plug-in for a varying number of cycles with its
+// transport stopped: whatever the host ran before it starts playing leaves nothing in the sound,
+// so the same song exports to the same samples every time.
+TEST (HostIndependence, WhatAHostRanBeforeItsTransportStartedLeavesNothingInTheSound)
+{
+    for (const auto& sound : sounds)
+    {
+        SCOPED_TRACE (sound.name);
+        RollingHost straightAway (1920.0);
+        const auto expected = play (sound, evenSplit (1024), &straightAway, &straightAway);
+        for (const int idle : { 4 * 1024, 6 * 1024 + 100, 75 * 1024 })
+        {
+            SCOPED_TRACE ("idle for " + std::to_string (idle) + " samples");
+            RollingHost host (1920.0);
+            expectSameBits (play (sound, evenSplit (1024), &host, &host, idle), expected);
+        }
     }
 }
