@@ -94,7 +94,76 @@ juce::MemoryBlock aiffAtRate (double sampleRate, int frames = 4800)
         appendBigEndian (out, i % 2400 < 80 ? 20000 : 0, 2);
     return out.getMemoryBlock();
 }
+
+// `file` with one chunk more, put after its first chunk (the format) and counted in the outer
+// size: a header that claims `claimed` bytes and `bodyBytes` bytes of `fill` after it.
+juce::MemoryBlock withChunkAfterFormat (const juce::MemoryBlock& file, const char* id, juce::uint32 claimed, juce::uint32 bodyBytes,
+                                        juce::uint8 fill, bool bigEndian)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+    const auto formatLength = bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 16) : juce::ByteOrder::littleEndianInt (bytes + 16);
+    const auto insertAt = (size_t) (20 + formatLength);
+    const auto outerSize = (bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 4) : juce::ByteOrder::littleEndianInt (bytes + 4)) + 8 + bodyBytes;
+
+    juce::MemoryOutputStream out;
+    out.write (bytes, 4);
+    bigEndian ? appendBigEndian (out, outerSize, 4) : appendLittleEndian (out, outerSize, 4);
+    out.write (bytes + 8, insertAt - 8);
+    out.write (id, 4);
+    bigEndian ? appendBigEndian (out, claimed, 4) : appendLittleEndian (out, claimed, 4);
+    out.writeRepeatedByte (fill, bodyBytes);
+    out.write (bytes + insertAt, file.getSize() - insertAt);
+    return out.getMemoryBlock();
+}
 } // namespace
+
+// A metadata chunk whose header claims more than the file holds used to make the renderer
+// allocate what it claims (1.7 GB from a file of 1 KB) before reading it, and an AIFF marker or
+// comment chunk claiming 65535 entries kept it reading them for seconds per chunk; such a file
+// is refused with the chunk's name, and the same chunks at their true size still play.
+TEST (CliHostileInput, MetadataChunksClaimingMoreThanTheFileAreRefused)
+{
+    constexpr juce::uint32 claimed = 0x6562025c; // from a fuzzed file
+    struct ChunkCase
+    {
+        const char* id;
+        bool aiff;
+        juce::uint32 claimedBytes;
+        juce::uint8 fill; // 0xFF: a count of 65535 entries
+        bool refused;
+    };
+    const ChunkCase cases[] = {
+        { "bext", false, claimed, 0, true }, { "smpl", false, claimed, 0, true }, { "inst", false, claimed, 0, true },
+        { "cue ", false, claimed, 0, true }, { "INST", true, claimed, 0, true },   { "MARK", true, 16, 0xFF, true },
+        { "COMT", true, 16, 0xFF, true },    { "bext", false, 16, 0, false },      { "smpl", false, 16, 0, false },
+        { "INST", true, 16, 0, false },      { "MARK", true, 16, 0, false },       { "COMT", true, 16, 0, false },
+    };
+
+    ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + (c.aiff ? " in AIFF" : " in WAV") + " claiming " + juce::String (c.claimedBytes));
+        const auto file = withChunkAfterFormat (c.aiff ? aiffAtRate (48000.0) : wavAtRate (48000), c.id, c.claimedBytes, 16, c.fill, c.aiff);
+        const auto input = scratch.file (c.aiff ? "in.aiff" : "in.wav");
+        ASSERT_TRUE (input.replaceWithData (file.getData(), file.getSize()));
+        scratch.file ("out.wav").deleteFile();
+
+        const auto run = runRenderWithinLimits ({ "process", input.getFullPathName(), scratch.path ("out.wav"), "--quiet" });
+        if (c.refused)
+        {
+            EXPECT_EQ (run.result.exitCode, 1);
+            EXPECT_LT (run.seconds, refusalSeconds);
+            EXPECT_TRUE (run.result.output.contains ("is damaged: its \"" + juce::String (c.id) + "\" chunk claims more than the file holds"))
+                << run.result.output;
+            EXPECT_FALSE (scratch.file ("out.wav").exists());
+        }
+        else
+        {
+            EXPECT_EQ (run.result.exitCode, 0) << run.result.output;
+            EXPECT_EQ (readAudioFile (scratch.file ("out.wav")).audio.getNumSamples(), 4800);
+        }
+    }
+}
 
 // A shared preset that used to freeze, crash or poison the renderer is refused with its reason,
 // quickly and within bounded memory, and no output appears.

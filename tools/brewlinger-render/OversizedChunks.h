@@ -1,0 +1,19 @@
+#pragma once
+
+// JUCE's WAV and AIFF readers trust their metadata chunks' headers: they allocate a broadcast-wave,
+// sampler, instrument or cue chunk at the size it claims before reading it, so a damaged header
+// of a few bytes can ask for gigabytes, and they read as many AIFF markers and comments as a
+// chunk's count claims, so a file of a few kilobytes can keep them busy for hours. The chunks are
+// walked here first, the way those readers walk them.
+
+#include <juce_core/juce_core.h>
+
+namespace brewlinger::cli
+{
+
+// The id of the first such chunk that claims more bytes than the file holds after its header,
+// or more entries than its own bytes hold ("bext", "smpl", "inst", "INST", "cue ", "MARK" or
+// "COMT"), or an empty string.
+juce::String findOversizedChunk (juce::InputStream& file);
+
+} // namespace brewlinger::cli
