@@ -21,10 +21,21 @@ struct TimedResult
 };
 
 // The renderer under an address-space limit: an input that made it allocate without bound
-// now fails the allocation instead of taking the machine's memory.
+// now fails the allocation instead of taking the machine's memory. AddressSanitizer reserves
+// terabytes of address space for its own bookkeeping, so under it the sanitizer enforces the
+// limit instead: a larger allocation is a fatal report.
+juce::String memoryLimitCommand()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return "export ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=" + juce::String (memoryLimitKb / 1024) + "\"";
+#else
+    return "ulimit -v " + juce::String (memoryLimitKb);
+#endif
+}
+
 TimedResult runRenderWithinLimits (const juce::StringArray& arguments)
 {
-    juce::StringArray command { "-c", "ulimit -v " + juce::String (memoryLimitKb) + " && exec \"$0\" \"$@\"", BREWLINGER_RENDER_PATH };
+    juce::StringArray command { "-c", memoryLimitCommand() + " && exec \"$0\" \"$@\"", BREWLINGER_RENDER_PATH };
     command.addArray (arguments);
     const auto start = std::chrono::steady_clock::now();
     TimedResult timed;
