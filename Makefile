@@ -33,9 +33,9 @@ SANITIZER_ENV := \
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/asan \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/ubsan:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
-# Left out of the sanitizer run (each runs in the plain build): the screenshots only draw the
-# window to files, and the cost measurements time code the sanitizers slow down many times over.
-ASAN_EXCLUDED := EditorScreenshots.*:EditorIdleCost.*:ProcessorStartCost.*
+# Left out of the sanitizer run (it runs in the plain build): the screenshots only draw the
+# window to files.
+ASAN_EXCLUDED := EditorScreenshots.*
 
 .PHONY: all deps configure build test sanitize asan clang fuzz-build fuzz fuzz-check bench run install package clean
 

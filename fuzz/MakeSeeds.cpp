@@ -6,6 +6,7 @@
 #include "JuceCompat.h"
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -63,6 +64,48 @@ bool writeAudioSeed (const juce::File& folder, const AudioSeed& seed, juce::Audi
                                     : nullptr;
     const auto audio = seedAudio (seed.numChannels);
     return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+// The same file as RF64, the form a WAV writer switches to past 4 GB: a ds64 chunk carries the
+// sizes, and the outer and data sizes hold their placeholder.
+bool writeRf64Seed (const juce::File& wavSeed, const juce::File& target)
+{
+    constexpr juce::uint32 placeholder = 0xFFFFFFFF;
+    constexpr int ds64Bytes = 28;
+    juce::MemoryBlock wav;
+    if (! wavSeed.loadFileAsData (wav) || wav.getSize() < 44)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (wav.getData());
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt ((int) placeholder);
+    out.write ("WAVEds64", 8);
+    out.writeInt (ds64Bytes);
+    const auto chunks = wav.getSize() - 12;
+    out.writeInt64 ((juce::int64) (4 + 8 + ds64Bytes + chunks));
+    for (size_t at = 12; at + 8 <= wav.getSize();)
+    {
+        const auto length = juce::ByteOrder::littleEndianInt (bytes + at + 4);
+        if (std::memcmp (bytes + at, "data", 4) == 0)
+        {
+            out.writeInt64 ((juce::int64) length);
+            out.writeInt64 ((juce::int64) (length / 4)); // 16-bit stereo frames
+            out.writeInt (0);                               // no table of other sizes
+            break;
+        }
+        at += 8 + length + (length & 1);
+    }
+    for (size_t at = 12; at + 8 <= wav.getSize();)
+    {
+        const auto length = juce::ByteOrder::littleEndianInt (bytes + at + 4);
+        const bool data = std::memcmp (bytes + at, "data", 4) == 0;
+        out.write (bytes + at, 4);
+        out.writeInt ((int) (data ? placeholder : length));
+        out.write (bytes + at + 8, juce::jmin ((size_t) length, wav.getSize() - at - 8));
+        at += 8 + length + (length & 1);
+    }
+    return target.replaceWithData (out.getData(), out.getDataSize());
 }
 
 // The plug-in's own layout: the root, the recipe it was brewed from, one PARAM per parameter.
@@ -123,5 +166,6 @@ int main (int argc, char* argv[])
     bool written = writeStateSeeds (stateFolder);
     for (const auto& seed : audioSeeds)
         written = writeAudioSeed (audioFolder, seed, formats) && written;
+    written = writeRf64Seed (audioFolder.getChildFile ("wav16-stereo.wav"), audioFolder.getChildFile ("rf64-16-stereo.wav")) && written;
     return written ? 0 : 1;
 }
