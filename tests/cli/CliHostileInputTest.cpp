@@ -176,6 +176,25 @@ TEST (CliHostileInput, MetadataChunksClaimingMoreThanTheFileAreRefused)
     }
 }
 
+// An AIFF whose sound data offset puts the samples before the file's first byte has none of its
+// frames present; the renderer used to count the frames of its own header as audio and write
+// hours of it from a file of 77 bytes.
+TEST (CliHostileInput, SamplesPlacedBeforeTheFileAreNotPresent)
+{
+    constexpr size_t soundOffsetAt = 46; // after FORM, COMM and the SSND chunk's header
+    auto file = aiffAtRate (48000.0);
+    const juce::uint8 negativeOffset[] = { 0x9a, 0x00, 0x02, 0x02 };
+    file.copyFrom (negativeOffset, soundOffsetAt, sizeof negativeOffset);
+
+    ScratchFolder scratch;
+    ASSERT_TRUE (scratch.file ("in.aiff").replaceWithData (file.getData(), file.getSize()));
+    const auto run = runRenderWithinLimits ({ "process", scratch.path ("in.aiff"), scratch.path ("out.wav") });
+    EXPECT_EQ (run.result.exitCode, 1);
+    EXPECT_LT (run.seconds, refusalSeconds);
+    EXPECT_TRUE (run.result.output.contains ("cut short: 0 of 4800 frames present")) << run.result.output;
+    EXPECT_FALSE (scratch.file ("out.wav").exists());
+}
+
 // A shared preset that used to freeze, crash or poison the renderer is refused with its reason,
 // quickly and within bounded memory, and no output appears.
 TEST (CliHostileInput, HostilePresetsAreRefusedWithTheirReason)
