@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace brewlinger;
 using namespace brewlinger::testing;
@@ -176,23 +178,40 @@ TEST (CliHostileInput, MetadataChunksClaimingMoreThanTheFileAreRefused)
     }
 }
 
-// An AIFF whose sound data offset puts the samples before the file's first byte has none of its
-// frames present; the renderer used to count the frames of its own header as audio and write
-// hours of it from a file of 77 bytes.
-TEST (CliHostileInput, SamplesPlacedBeforeTheFileAreNotPresent)
+// AIFF headers that leave none of the announced frames where a reader can find them: a sound
+// data offset that puts the samples before the file's first byte (the renderer used to count
+// the frames of its own header as audio and wrote hours of it from a file of 77 bytes), and
+// 0 bits per sample with no sound chunk (a division by zero ended the renderer).
+TEST (CliHostileInput, HeadersPlacingNoFrameInTheFileAreCutShortToNothing)
 {
-    constexpr size_t soundOffsetAt = 46; // after FORM, COMM and the SSND chunk's header
-    auto file = aiffAtRate (48000.0);
-    const juce::uint8 negativeOffset[] = { 0x9a, 0x00, 0x02, 0x02 };
-    file.copyFrom (negativeOffset, soundOffsetAt, sizeof negativeOffset);
+    constexpr size_t bitsAt = 26;        // in COMM, after the channels and the frame count
+    constexpr size_t soundIdAt = 38;     // the SSND chunk's id, after FORM and COMM
+    constexpr size_t soundOffsetAt = 46; // after the SSND chunk's header
+    struct HeaderCase
+    {
+        const char* name;
+        std::vector<std::pair<size_t, std::vector<juce::uint8>>> patches;
+    };
+    const HeaderCase cases[] = {
+        { "samples before the file", { { soundOffsetAt, { 0x9a, 0x00, 0x02, 0x02 } } } },
+        { "0 bits per sample", { { bitsAt, { 0x00, 0x00 } }, { soundIdAt, { 'S', 'S', 'N', 0 } } } },
+    };
 
     ScratchFolder scratch;
-    ASSERT_TRUE (scratch.file ("in.aiff").replaceWithData (file.getData(), file.getSize()));
-    const auto run = runRenderWithinLimits ({ "process", scratch.path ("in.aiff"), scratch.path ("out.wav") });
-    EXPECT_EQ (run.result.exitCode, 1);
-    EXPECT_LT (run.seconds, refusalSeconds);
-    EXPECT_TRUE (run.result.output.contains ("cut short: 0 of 4800 frames present")) << run.result.output;
-    EXPECT_FALSE (scratch.file ("out.wav").exists());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = aiffAtRate (48000.0);
+        for (const auto& [at, bytes] : c.patches)
+            file.copyFrom (bytes.data(), (int) at, bytes.size());
+        ASSERT_TRUE (scratch.file ("in.aiff").replaceWithData (file.getData(), file.getSize()));
+
+        const auto run = runRenderWithinLimits ({ "process", scratch.path ("in.aiff"), scratch.path ("out.wav") });
+        EXPECT_EQ (run.result.exitCode, 1);
+        EXPECT_LT (run.seconds, refusalSeconds);
+        EXPECT_TRUE (run.result.output.contains ("cut short: 0 of 4800 frames present")) << run.result.output;
+        EXPECT_FALSE (scratch.file ("out.wav").exists());
+    }
 }
 
 // A shared preset that used to freeze, crash or poison the renderer is refused with its reason,

@@ -18,7 +18,9 @@ std::optional<juce::int64> mappedFrames (juce::AudioFormat& format, const juce::
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
     if (mapped == nullptr)
         return std::nullopt;
-    if (! mapped->mapEntireFile())
+    // JUCE's mapping divides by the frame's size in whole bytes, which a header of fewer than
+    // eight bits per sample makes zero: such a file holds no frame this reader can find.
+    if (mapped->numChannels * (mapped->bitsPerSample / 8) == 0 || ! mapped->mapEntireFile())
         return 0;
     const auto section = mapped->getMappedSection();
     return section.getStart() > 0 ? 0 : section.getEnd();
