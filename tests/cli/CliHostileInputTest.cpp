@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -109,65 +110,88 @@ juce::MemoryBlock aiffAtRate (double sampleRate, int frames = 4800)
 }
 
 // `file` with one chunk more, put after its first chunk (the format) and counted in the outer
-// size: a header that claims `claimed` bytes and `bodyBytes` bytes of `fill` after it.
-juce::MemoryBlock withChunkAfterFormat (const juce::MemoryBlock& file, const char* id, juce::uint32 claimed, juce::uint32 bodyBytes,
-                                        juce::uint8 fill, bool bigEndian)
+// size: a header that claims `claimed` bytes (0: the body's own size), and the body.
+juce::MemoryBlock withChunkAfterFormat (const juce::MemoryBlock& file, const char* id, juce::uint32 claimed, const juce::MemoryBlock& body,
+                                        bool bigEndian)
 {
     const auto* bytes = static_cast<const char*> (file.getData());
+    const auto pad = body.getSize() % 2; // chunks start on even bytes
     const auto formatLength = bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 16) : juce::ByteOrder::littleEndianInt (bytes + 16);
     const auto insertAt = (size_t) (20 + formatLength);
-    const auto outerSize = (bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 4) : juce::ByteOrder::littleEndianInt (bytes + 4)) + 8 + bodyBytes;
+    const auto outerSize = (bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 4) : juce::ByteOrder::littleEndianInt (bytes + 4)) + 8 + (juce::uint32) (body.getSize() + pad);
 
     juce::MemoryOutputStream out;
     out.write (bytes, 4);
     bigEndian ? appendBigEndian (out, outerSize, 4) : appendLittleEndian (out, outerSize, 4);
     out.write (bytes + 8, insertAt - 8);
     out.write (id, 4);
-    bigEndian ? appendBigEndian (out, claimed, 4) : appendLittleEndian (out, claimed, 4);
-    out.writeRepeatedByte (fill, bodyBytes);
+    const auto size = claimed != 0 ? claimed : (juce::uint32) body.getSize();
+    bigEndian ? appendBigEndian (out, size, 4) : appendLittleEndian (out, size, 4);
+    out << body;
+    out.writeRepeatedByte (0, pad);
     out.write (bytes + insertAt, file.getSize() - insertAt);
     return out.getMemoryBlock();
 }
 } // namespace
 
 // A metadata chunk whose header claims more than the file holds used to make the renderer
-// allocate what it claims (1.7 GB from a file of 1 KB) before reading it, and an AIFF marker or
-// comment chunk claiming 65535 entries kept it reading them for seconds per chunk; such a file
-// is refused with the chunk's name, and the same chunks at their true size still play.
-TEST (CliHostileInput, MetadataChunksClaimingMoreThanTheFileAreRefused)
+// allocate what it claims (1.7 GB from a file of 1 KB) before reading it, an AIFF marker or
+// comment chunk claiming 65535 entries kept it reading them for seconds per chunk, and XML
+// chunks went to JUCE's XML parser, which read past the end of malformed text; such a file is
+// refused with the chunk's name and what is wrong with it, and sound chunks of each kind play.
+TEST (CliHostileInput, DamagedMetadataChunksAreRefused)
 {
     constexpr juce::uint32 claimed = 0x6562025c; // from a fuzzed file
+    const auto filled = [] (juce::uint8 byte) {
+        juce::MemoryBlock body (16);
+        body.fillWith (byte);
+        return body;
+    };
+    const auto text = [] (const char* xml) { return juce::MemoryBlock (xml, std::strlen (xml)); };
+    const auto zeros = filled (0);
+    const auto countOf65535 = filled (0xFF);
+    constexpr const char* tooMuch = "claims more than the file holds";
     struct ChunkCase
     {
         const char* id;
         bool aiff;
-        juce::uint32 claimedBytes;
-        juce::uint8 fill; // 0xFF: a count of 65535 entries
-        bool refused;
+        juce::uint32 claimedBytes; // 0: the body's size
+        juce::MemoryBlock body;
+        const char* problem;       // nullptr: the file plays
     };
     const ChunkCase cases[] = {
-        { "bext", false, claimed, 0, true }, { "smpl", false, claimed, 0, true }, { "inst", false, claimed, 0, true },
-        { "cue ", false, claimed, 0, true }, { "INST", true, claimed, 0, true },   { "MARK", true, 16, 0xFF, true },
-        { "COMT", true, 16, 0xFF, true },    { "bext", false, 16, 0, false },      { "smpl", false, 16, 0, false },
-        { "INST", true, 16, 0, false },      { "MARK", true, 16, 0, false },       { "COMT", true, 16, 0, false },
+        { "bext", false, claimed, zeros, tooMuch },
+        { "smpl", false, claimed, zeros, tooMuch },
+        { "inst", false, claimed, zeros, tooMuch },
+        { "cue ", false, claimed, zeros, tooMuch },
+        { "INST", true, claimed, zeros, tooMuch },
+        { "MARK", true, 0, countOf65535, tooMuch },
+        { "COMT", true, 0, countOf65535, tooMuch },
+        { "iXML", false, 0, text ("<BWFXML><NOTE>\xc3</NOTE></BWFXML>"), "is not UTF-8 text" },
+        { "axml", false, 0, text ("<ebuCore><a><?x?></a></ebuCore>"), "holds a processing instruction" },
+        { "bext", false, 0, zeros, nullptr },
+        { "smpl", false, 0, zeros, nullptr },
+        { "INST", true, 0, zeros, nullptr },
+        { "MARK", true, 0, zeros, nullptr },
+        { "COMT", true, 0, zeros, nullptr },
+        { "iXML", false, 0, text ("<?xml version=\"1.0\"?><BWFXML><NOTE>drums &amp; bass</NOTE></BWFXML>"), nullptr },
     };
 
     ScratchFolder scratch;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.id) + (c.aiff ? " in AIFF" : " in WAV") + " claiming " + juce::String (c.claimedBytes));
-        const auto file = withChunkAfterFormat (c.aiff ? aiffAtRate (48000.0) : wavAtRate (48000), c.id, c.claimedBytes, 16, c.fill, c.aiff);
+        SCOPED_TRACE (juce::String (c.id) + (c.aiff ? " in AIFF" : " in WAV") + (c.problem != nullptr ? ": " + juce::String (c.problem) : ""));
+        const auto file = withChunkAfterFormat (c.aiff ? aiffAtRate (48000.0) : wavAtRate (48000), c.id, c.claimedBytes, c.body, c.aiff);
         const auto input = scratch.file (c.aiff ? "in.aiff" : "in.wav");
         ASSERT_TRUE (input.replaceWithData (file.getData(), file.getSize()));
         scratch.file ("out.wav").deleteFile();
 
         const auto run = runRenderWithinLimits ({ "process", input.getFullPathName(), scratch.path ("out.wav"), "--quiet" });
-        if (c.refused)
+        if (c.problem != nullptr)
         {
             EXPECT_EQ (run.result.exitCode, 1);
             EXPECT_LT (run.seconds, refusalSeconds);
-            EXPECT_TRUE (run.result.output.contains ("is damaged: its \"" + juce::String (c.id) + "\" chunk claims more than the file holds"))
-                << run.result.output;
+            EXPECT_TRUE (run.result.output.contains ("is damaged: its \"" + juce::String (c.id) + "\" chunk " + c.problem)) << run.result.output;
             EXPECT_FALSE (scratch.file ("out.wav").exists());
         }
         else

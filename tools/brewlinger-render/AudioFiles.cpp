@@ -55,9 +55,9 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
 
     if (juce::FileInputStream stream (file); stream.openedOk())
     {
-        if (const auto chunk = findOversizedChunk (stream); chunk.isNotEmpty())
+        if (const auto damaged = findDamagedChunk (stream); damaged.id.isNotEmpty())
         {
-            error = "input " + file.getFullPathName() + " is damaged: its \"" + chunk + "\" chunk claims more than the file holds";
+            error = "input " + file.getFullPathName() + " is damaged: its \"" + damaged.id + "\" chunk " + damaged.problem;
             return nullptr;
         }
     }

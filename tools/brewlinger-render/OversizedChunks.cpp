@@ -1,5 +1,7 @@
 #include "OversizedChunks.h"
 
+#include "StateText.h"
+
 #include <array>
 #include <cstring>
 
@@ -9,10 +11,15 @@ namespace
 {
 constexpr juce::int64 chunkHeaderBytes = 8;
 
+constexpr const char* claimsTooMuch = "claims more than the file holds";
+
 // A chunk the reader takes at its header's word. `entryBytes` 0: it is allocated whole at its
-// claimed size. Otherwise it starts with a 16-bit count of entries of at least that many bytes,
-// and the reader loops over the count even past the chunk's end (65535 markers from a chunk of
-// a few bytes, and the next such chunk again).
+// claimed size. `xmlEntries`: its text goes to JUCE's XML parser, which trusts its input (see
+// StateText.h). Otherwise it starts with a 16-bit count of entries of at least `entryBytes`
+// bytes, and the reader loops over the count even past the chunk's end (65535 markers from a
+// chunk of a few bytes, and the next such chunk again).
+constexpr int xmlEntries = -1;
+
 struct TrustedChunk
 {
     const char* id;
@@ -22,12 +29,13 @@ struct TrustedChunk
 struct ChunkWalk
 {
     bool bigEndian;                        // AIFF's numbers are big-endian, WAV's little-endian
-    std::array<TrustedChunk, 5> trusted;
+    std::array<TrustedChunk, 7> trusted;
 };
 
-constexpr ChunkWalk wavWalk { false, { { { "bext", 0 }, { "smpl", 0 }, { "inst", 0 }, { "INST", 0 }, { "cue ", 0 } } } };
+constexpr ChunkWalk wavWalk { false,
+                              { { { "bext", 0 }, { "smpl", 0 }, { "inst", 0 }, { "INST", 0 }, { "cue ", 0 }, { "axml", xmlEntries }, { "iXML", xmlEntries } } } };
 // AIFF's markers are an id, a position and a padded string; its comments a time, an id and a length.
-constexpr ChunkWalk aiffWalk { true, { { { "INST", 0 }, { "MARK", 8 }, { "COMT", 8 }, { nullptr, 0 }, { nullptr, 0 } } } };
+constexpr ChunkWalk aiffWalk { true, { { { "INST", 0 }, { "MARK", 8 }, { "COMT", 8 }, {}, {}, {}, {} } } };
 
 const TrustedChunk* findTrusted (const ChunkWalk& walk, const char* id)
 {
@@ -37,18 +45,28 @@ const TrustedChunk* findTrusted (const ChunkWalk& walk, const char* id)
     return nullptr;
 }
 
-// The chunk claims more bytes than the file holds, or more entries than its bytes hold.
-bool claimsMoreThanItHolds (juce::InputStream& in, const TrustedChunk& chunk, juce::int64 length, juce::int64 remaining, bool bigEndian)
+// Why the reader must not be given the chunk (it claims more bytes than the file holds, more
+// entries than its bytes hold, or XML the parser cannot be trusted with), or an empty string.
+juce::String problemWith (juce::InputStream& in, const TrustedChunk& chunk, juce::int64 length, juce::int64 remaining, bool bigEndian)
 {
     constexpr juce::int64 countBytes = 2;
     if (length > remaining)
-        return true;
+        return claimsTooMuch;
+    if (chunk.entryBytes == xmlEntries)
+    {
+        // One byte past the limit is enough for the check to tell a text that is too large.
+        juce::MemoryBlock text;
+        in.readIntoMemoryBlock (text, (ssize_t) juce::jmin (length, (juce::int64) maxStateTextBytes + 1));
+        const auto* bytes = static_cast<const char*> (text.getData());
+        const bool empty = text.isEmpty() || bytes[0] == 0;
+        return empty ? juce::String() : checkStateText (bytes, text.getSize());
+    }
     if (chunk.entryBytes == 0)
-        return false;
+        return {};
     if (length < countBytes)
-        return true;
+        return claimsTooMuch;
     const auto count = (juce::uint16) (bigEndian ? in.readShortBigEndian() : in.readShort());
-    return countBytes + (juce::int64) count * chunk.entryBytes > length;
+    return countBytes + (juce::int64) count * chunk.entryBytes > length ? juce::String (claimsTooMuch) : juce::String();
 }
 
 juce::uint32 readLength (juce::InputStream& in, bool bigEndian)
@@ -59,7 +77,7 @@ juce::uint32 readLength (juce::InputStream& in, bool bigEndian)
 // Every chunk from the stream's position to its end. A chunk reaching past the end (audio data
 // cut short, say) ends the walk there, as it ends the reader's. `dataLength`, when positive, is
 // RF64's real length of the "data" chunk, whose header holds a placeholder.
-juce::String walkChunks (juce::InputStream& in, const ChunkWalk& walk, juce::int64 dataLength)
+DamagedChunk walkChunks (juce::InputStream& in, const ChunkWalk& walk, juce::int64 dataLength)
 {
     const auto total = in.getTotalLength();
     while (in.getPosition() + chunkHeaderBytes <= total)
@@ -68,8 +86,9 @@ juce::String walkChunks (juce::InputStream& in, const ChunkWalk& walk, juce::int
         in.read (id, 4);
         const juce::int64 length = readLength (in, walk.bigEndian);
         const auto body = in.getPosition();
-        if (const auto* trusted = findTrusted (walk, id); trusted != nullptr && claimsMoreThanItHolds (in, *trusted, length, total - body, walk.bigEndian))
-            return juce::String (id, 4);
+        if (const auto* trusted = findTrusted (walk, id))
+            if (auto problem = problemWith (in, *trusted, length, total - body, walk.bigEndian); problem.isNotEmpty())
+                return { juce::String (id, 4), problem };
 
         const auto bodyLength = dataLength > 0 && std::memcmp (id, "data", 4) == 0 ? dataLength : length;
         if (bodyLength >= total - body || ! in.setPosition (body + bodyLength + (bodyLength & 1)))
@@ -84,7 +103,7 @@ bool startsWith (const char* header, const char* magic)
 }
 } // namespace
 
-juce::String findOversizedChunk (juce::InputStream& in)
+DamagedChunk findDamagedChunk (juce::InputStream& in)
 {
     char header[12];
     if (in.read (header, sizeof header) != (int) sizeof header)

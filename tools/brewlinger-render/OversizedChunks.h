@@ -3,7 +3,8 @@
 // JUCE's WAV and AIFF readers trust their metadata chunks' headers: they allocate a broadcast-wave,
 // sampler, instrument or cue chunk at the size it claims before reading it, so a damaged header
 // of a few bytes can ask for gigabytes, and they read as many AIFF markers and comments as a
-// chunk's count claims, so a file of a few kilobytes can keep them busy for hours. The chunks are
+// chunk's count claims, so a file of a few kilobytes can keep them busy for hours; and they hand
+// XML chunks to JUCE's XML parser, which reads past the end of malformed text. The chunks are
 // walked here first, the way those readers walk them.
 
 #include <juce_core/juce_core.h>
@@ -11,9 +12,15 @@
 namespace brewlinger::cli
 {
 
-// The id of the first such chunk that claims more bytes than the file holds after its header,
-// or more entries than its own bytes hold ("bext", "smpl", "inst", "INST", "cue ", "MARK" or
-// "COMT"), or an empty string.
-juce::String findOversizedChunk (juce::InputStream& file);
+struct DamagedChunk
+{
+    juce::String id;      // empty when every chunk can be read
+    juce::String problem; // a few lower-case words
+};
+
+// The first such chunk that claims more bytes than the file holds after its header or more
+// entries than its own bytes hold ("bext", "smpl", "inst", "INST", "cue ", "MARK" or "COMT"),
+// or whose XML ("axml", "iXML") does not pass the state text check.
+DamagedChunk findDamagedChunk (juce::InputStream& file);
 
 } // namespace brewlinger::cli
