@@ -137,7 +137,8 @@ juce::MemoryBlock withChunkAfterFormat (const juce::MemoryBlock& file, const cha
 // A metadata chunk whose header claims more than the file holds used to make the renderer
 // allocate what it claims (1.7 GB from a file of 1 KB) before reading it, an AIFF marker or
 // comment chunk claiming 65535 entries kept it reading them for seconds per chunk, and XML
-// chunks went to JUCE's XML parser, which read past the end of malformed text; such a file is
+// chunks went to JUCE's XML parser, which read past the end of malformed text, as it read past
+// the end of an AIFF category chunk ending in a part of a tag; such a file is
 // refused with the chunk's name and what is wrong with it, and sound chunks of each kind play.
 TEST (CliHostileInput, DamagedMetadataChunksAreRefused)
 {
@@ -169,6 +170,8 @@ TEST (CliHostileInput, DamagedMetadataChunksAreRefused)
         { "COMT", true, 0, countOf65535, tooMuch },
         { "iXML", false, 0, text ("<BWFXML><NOTE>\xc3</NOTE></BWFXML>"), "is not UTF-8 text" },
         { "axml", false, 0, text ("<ebuCore><a><?x?></a></ebuCore>"), "holds a processing instruction" },
+        { "cate", true, 0, juce::MemoryBlock (4 + 52, true), "ends in a part of a tag" },
+        { "cate", true, 0, juce::MemoryBlock (4 + 50, true), nullptr },
         { "bext", false, 0, zeros, nullptr },
         { "smpl", false, 0, zeros, nullptr },
         { "INST", true, 0, zeros, nullptr },

@@ -12,6 +12,7 @@ namespace
 constexpr juce::int64 chunkHeaderBytes = 8;
 
 constexpr const char* claimsTooMuch = "claims more than the file holds";
+constexpr const char* partialTag = "ends in a part of a tag";
 
 // A chunk the reader takes at its header's word. `entryBytes` 0: it is allocated whole at its
 // claimed size. `xmlEntries`: its text goes to JUCE's XML parser, which trusts its input (see
@@ -19,6 +20,9 @@ constexpr const char* claimsTooMuch = "claims more than the file holds";
 // bytes, and the reader loops over the count even past the chunk's end (65535 markers from a
 // chunk of a few bytes, and the next such chunk again).
 constexpr int xmlEntries = -1;
+// `appleTags`: Apple's category chunk, a 4-byte header and tags the reader steps through 50 or
+// 118 bytes at a time, looking three bytes into each step before checking the chunk's end.
+constexpr int appleTags = -2;
 
 struct TrustedChunk
 {
@@ -35,7 +39,21 @@ struct ChunkWalk
 constexpr ChunkWalk wavWalk { false,
                               { { { "bext", 0 }, { "smpl", 0 }, { "inst", 0 }, { "INST", 0 }, { "cue ", 0 }, { "axml", xmlEntries }, { "iXML", xmlEntries } } } };
 // AIFF's markers are an id, a position and a padded string; its comments a time, an id and a length.
-constexpr ChunkWalk aiffWalk { true, { { { "INST", 0 }, { "MARK", 8 }, { "COMT", 8 }, {}, {}, {}, {} } } };
+constexpr ChunkWalk aiffWalk { true, { { { "INST", 0 }, { "MARK", 8 }, { "COMT", 8 }, { "cate", appleTags }, {}, {}, {} } } };
+
+// Whether the reader's steps through a tag area of `area` bytes can stop one or two bytes short
+// of its end, where its look at the next tag reads past it. Its steps (50 and 118 bytes, and
+// their sum) reach exactly the sums of 50s and 118s; whole tags never leave such a gap.
+bool tagStepsCanEndShort (juce::int64 area)
+{
+    constexpr juce::int64 tagBytes = 50;
+    constexpr juce::int64 genreBytes = 118;
+    for (const juce::int64 gap : { 1, 2 })
+        for (juce::int64 genres = 0; genres * genreBytes <= area - gap; ++genres)
+            if ((area - gap - genres * genreBytes) % tagBytes == 0)
+                return true;
+    return false;
+}
 
 const TrustedChunk* findTrusted (const ChunkWalk& walk, const char* id)
 {
@@ -60,6 +78,11 @@ juce::String problemWith (juce::InputStream& in, const TrustedChunk& chunk, juce
         const auto* bytes = static_cast<const char*> (text.getData());
         const bool empty = text.isEmpty() || bytes[0] == 0;
         return empty ? juce::String() : checkStateText (bytes, text.getSize());
+    }
+    if (chunk.entryBytes == appleTags)
+    {
+        constexpr juce::int64 headerBytes = 4;
+        return length < headerBytes || tagStepsCanEndShort (length - headerBytes) ? juce::String (partialTag) : juce::String();
     }
     if (chunk.entryBytes == 0)
         return {};
