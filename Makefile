@@ -18,8 +18,26 @@ endif
 
 SANITIZE_DIR ?= $(BUILD_DIR)-tsan
 CLANG_DIR    ?= $(BUILD_DIR)-clang
+ASAN_DIR     ?= $(BUILD_DIR)-asan
+FUZZ_DIR     ?= $(BUILD_DIR)-fuzz
+# How long `make fuzz` runs each harness, and how long `make test` does.
+FUZZ_SECONDS       ?= 600
+FUZZ_CHECK_SECONDS ?= 15
+FUZZERS := state-text audio-reader
 
-.PHONY: all deps configure build test sanitize clang bench run install package clean
+# Every AddressSanitizer, UndefinedBehaviorSanitizer and leak report is fatal, in the tests and in
+# the programs they start, and goes to a file as well, so a report in a child process is not lost
+# in the output a test keeps to itself. Only what tests/sanitizers/ubsan.supp names is let pass.
+SANITIZER_REPORTS := $(CURDIR)/$(ASAN_DIR)/sanitizer-reports
+SANITIZER_ENV := \
+	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/asan \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/ubsan:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
+# Left out of the sanitizer run (it runs in the plain build): the screenshots only draw the
+# window to files.
+ASAN_EXCLUDED := EditorScreenshots.*
+
+.PHONY: all deps configure build test sanitize asan clang fuzz-build fuzz fuzz-check bench run install package clean
 
 all: build
 
@@ -39,6 +57,31 @@ sanitize: deps
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-tests
 
+# The unit tests and the renderer (with its bad-input tests, which start it) under AddressSanitizer
+# and UndefinedBehaviorSanitizer, leak checking on.
+asan: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=address,undefined \
+		-DBREWLINGER_BUILD_BENCHMARKS=OFF
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_DIR) --parallel $(JOBS) --target brewlinger-tests
+	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
+	$(SANITIZER_ENV) $(WITH_DISPLAY) $(ASAN_DIR)/tests/brewlinger-tests --gtest_filter=-$(ASAN_EXCLUDED) \
+		|| { cat $(SANITIZER_REPORTS)/* 2>/dev/null; exit 1; }
+	@if [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/*; exit 1; fi
+
+# The libFuzzer harnesses (fuzz/), built with clang. `make fuzz` runs each for FUZZ_SECONDS and
+# keeps what it learns in $(FUZZ_DIR)/corpus; `make fuzz-check` (part of `make test`) replays the
+# committed corpora, regression inputs included, and fuzzes each harness briefly.
+fuzz-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_FUZZ=ON \
+		-DBREWLINGER_BUILD_TESTS=OFF -DBREWLINGER_BUILD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(addprefix brewlinger-fuzz-,$(FUZZERS))
+
+fuzz: fuzz-build
+	bash fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+
+fuzz-check: fuzz-build
+	bash fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_CHECK_SECONDS) $(FUZZERS)
+
 # The engine and its tests built with clang: its own maths must give GCC's bits (the identity
 # and regression tests hold the recorded ones).
 clang: deps
@@ -46,7 +89,7 @@ clang: deps
 	cmake --build $(CLANG_DIR) --parallel $(JOBS) --target brewlinger-engine-tests
 	$(CLANG_DIR)/tests/brewlinger-engine-tests
 
-test: build sanitize clang
+test: build sanitize asan clang fuzz-check
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600
 
 bench: build
@@ -74,4 +117,4 @@ run: install
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(CLANG_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(CLANG_DIR) $(ASAN_DIR) $(FUZZ_DIR)

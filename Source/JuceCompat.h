@@ -4,12 +4,17 @@
 // of the code reads the same on both.
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
+ #include <juce_gui_basics/juce_gui_basics.h>
+#endif
 
 #include <memory>
 
 namespace brewlinger::compat
 {
+
+// The fonts only where the GUI is built: the fuzz harnesses link the audio modules alone.
+#if JUCE_MODULE_AVAILABLE_juce_gui_basics
 
 // JUCE 8 builds fonts from FontOptions and deprecates the height constructor.
 inline juce::Font makeFont (float height, int styleFlags = juce::Font::plain)
@@ -29,6 +34,8 @@ inline juce::Font makeFont (const juce::String& typefaceName, float height, int 
     return juce::Font (typefaceName, height, styleFlags);
 #endif
 }
+
+#endif
 
 // The writer's creation call is the one JUCE 8 reshapes (options and an owning stream); the
 // raw-stream form used here exists in both. The writer deletes the stream only when it was

@@ -5,8 +5,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ccache git
-    # the second compiler the engine is built with (make clang)
-    clang
+    # the second compiler the engine is built with (make clang), and its libFuzzer and
+    # sanitizer runtimes for the fuzz harnesses (make fuzz)
+    clang libclang-rt-14-dev
     juce-modules-source
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev

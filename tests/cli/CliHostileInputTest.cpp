@@ -3,6 +3,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace brewlinger;
 using namespace brewlinger::testing;
@@ -21,10 +24,21 @@ struct TimedResult
 };
 
 // The renderer under an address-space limit: an input that made it allocate without bound
-// now fails the allocation instead of taking the machine's memory.
+// now fails the allocation instead of taking the machine's memory. AddressSanitizer reserves
+// terabytes of address space for its own bookkeeping, so under it the sanitizer enforces the
+// limit instead: a larger allocation is a fatal report.
+juce::String memoryLimitCommand()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return "export ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=" + juce::String (memoryLimitKb / 1024) + "\"";
+#else
+    return "ulimit -v " + juce::String (memoryLimitKb);
+#endif
+}
+
 TimedResult runRenderWithinLimits (const juce::StringArray& arguments)
 {
-    juce::StringArray command { "-c", "ulimit -v " + juce::String (memoryLimitKb) + " && exec \"$0\" \"$@\"", BREWLINGER_RENDER_PATH };
+    juce::StringArray command { "-c", memoryLimitCommand() + " && exec \"$0\" \"$@\"", BREWLINGER_RENDER_PATH };
     command.addArray (arguments);
     const auto start = std::chrono::steady_clock::now();
     TimedResult timed;
@@ -94,7 +108,138 @@ juce::MemoryBlock aiffAtRate (double sampleRate, int frames = 4800)
         appendBigEndian (out, i % 2400 < 80 ? 20000 : 0, 2);
     return out.getMemoryBlock();
 }
+
+// `file` with one chunk more, put after its first chunk (the format) and counted in the outer
+// size: a header that claims `claimed` bytes (0: the body's own size), and the body.
+juce::MemoryBlock withChunkAfterFormat (const juce::MemoryBlock& file, const char* id, juce::uint32 claimed, const juce::MemoryBlock& body,
+                                        bool bigEndian)
+{
+    const auto* bytes = static_cast<const char*> (file.getData());
+    const auto pad = body.getSize() % 2; // chunks start on even bytes
+    const auto formatLength = bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 16) : juce::ByteOrder::littleEndianInt (bytes + 16);
+    const auto insertAt = (size_t) (20 + formatLength);
+    const auto outerSize = (bigEndian ? juce::ByteOrder::bigEndianInt (bytes + 4) : juce::ByteOrder::littleEndianInt (bytes + 4)) + 8 + (juce::uint32) (body.getSize() + pad);
+
+    juce::MemoryOutputStream out;
+    out.write (bytes, 4);
+    bigEndian ? appendBigEndian (out, outerSize, 4) : appendLittleEndian (out, outerSize, 4);
+    out.write (bytes + 8, insertAt - 8);
+    out.write (id, 4);
+    const auto size = claimed != 0 ? claimed : (juce::uint32) body.getSize();
+    bigEndian ? appendBigEndian (out, size, 4) : appendLittleEndian (out, size, 4);
+    out << body;
+    out.writeRepeatedByte (0, pad);
+    out.write (bytes + insertAt, file.getSize() - insertAt);
+    return out.getMemoryBlock();
+}
 } // namespace
+
+// A metadata chunk whose header claims more than the file holds used to make the renderer
+// allocate what it claims (1.7 GB from a file of 1 KB) before reading it, an AIFF marker or
+// comment chunk claiming 65535 entries kept it reading them for seconds per chunk, and XML
+// chunks went to JUCE's XML parser, which read past the end of malformed text, as it read past
+// the end of an AIFF category chunk ending in a part of a tag; such a file is
+// refused with the chunk's name and what is wrong with it, and sound chunks of each kind play.
+TEST (CliHostileInput, DamagedMetadataChunksAreRefused)
+{
+    constexpr juce::uint32 claimed = 0x6562025c; // from a fuzzed file
+    const auto filled = [] (juce::uint8 byte) {
+        juce::MemoryBlock body (16);
+        body.fillWith (byte);
+        return body;
+    };
+    const auto text = [] (const char* xml) { return juce::MemoryBlock (xml, std::strlen (xml)); };
+    const auto zeros = filled (0);
+    const auto countOf65535 = filled (0xFF);
+    constexpr const char* tooMuch = "claims more than the file holds";
+    struct ChunkCase
+    {
+        const char* id;
+        bool aiff;
+        juce::uint32 claimedBytes; // 0: the body's size
+        juce::MemoryBlock body;
+        const char* problem;       // nullptr: the file plays
+    };
+    const ChunkCase cases[] = {
+        { "bext", false, claimed, zeros, tooMuch },
+        { "smpl", false, claimed, zeros, tooMuch },
+        { "inst", false, claimed, zeros, tooMuch },
+        { "cue ", false, claimed, zeros, tooMuch },
+        { "INST", true, claimed, zeros, tooMuch },
+        { "MARK", true, 0, countOf65535, tooMuch },
+        { "COMT", true, 0, countOf65535, tooMuch },
+        { "iXML", false, 0, text ("<BWFXML><NOTE>\xc3</NOTE></BWFXML>"), "is not UTF-8 text" },
+        { "axml", false, 0, text ("<ebuCore><a><?x?></a></ebuCore>"), "holds a processing instruction" },
+        { "cate", true, 0, juce::MemoryBlock (4 + 52, true), "ends in a part of a tag" },
+        { "cate", true, 0, juce::MemoryBlock (4 + 50, true), nullptr },
+        { "bext", false, 0, zeros, nullptr },
+        { "smpl", false, 0, zeros, nullptr },
+        { "INST", true, 0, zeros, nullptr },
+        { "MARK", true, 0, zeros, nullptr },
+        { "COMT", true, 0, zeros, nullptr },
+        { "iXML", false, 0, text ("<?xml version=\"1.0\"?><BWFXML><NOTE>drums &amp; bass</NOTE></BWFXML>"), nullptr },
+    };
+
+    ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + (c.aiff ? " in AIFF" : " in WAV") + (c.problem != nullptr ? ": " + juce::String (c.problem) : ""));
+        const auto file = withChunkAfterFormat (c.aiff ? aiffAtRate (48000.0) : wavAtRate (48000), c.id, c.claimedBytes, c.body, c.aiff);
+        const auto input = scratch.file (c.aiff ? "in.aiff" : "in.wav");
+        ASSERT_TRUE (input.replaceWithData (file.getData(), file.getSize()));
+        scratch.file ("out.wav").deleteFile();
+
+        const auto run = runRenderWithinLimits ({ "process", input.getFullPathName(), scratch.path ("out.wav"), "--quiet" });
+        if (c.problem != nullptr)
+        {
+            EXPECT_EQ (run.result.exitCode, 1);
+            EXPECT_LT (run.seconds, refusalSeconds);
+            EXPECT_TRUE (run.result.output.contains ("is damaged: its \"" + juce::String (c.id) + "\" chunk " + c.problem)) << run.result.output;
+            EXPECT_FALSE (scratch.file ("out.wav").exists());
+        }
+        else
+        {
+            EXPECT_EQ (run.result.exitCode, 0) << run.result.output;
+            EXPECT_EQ (readAudioFile (scratch.file ("out.wav")).audio.getNumSamples(), 4800);
+        }
+    }
+}
+
+// AIFF headers that leave none of the announced frames where a reader can find them: a sound
+// data offset that puts the samples before the file's first byte (the renderer used to count
+// the frames of its own header as audio and wrote hours of it from a file of 77 bytes), and
+// 0 bits per sample with no sound chunk (a division by zero ended the renderer).
+TEST (CliHostileInput, HeadersPlacingNoFrameInTheFileAreCutShortToNothing)
+{
+    constexpr size_t bitsAt = 26;        // in COMM, after the channels and the frame count
+    constexpr size_t soundIdAt = 38;     // the SSND chunk's id, after FORM and COMM
+    constexpr size_t soundOffsetAt = 46; // after the SSND chunk's header
+    struct HeaderCase
+    {
+        const char* name;
+        std::vector<std::pair<size_t, std::vector<juce::uint8>>> patches;
+    };
+    const HeaderCase cases[] = {
+        { "samples before the file", { { soundOffsetAt, { 0x9a, 0x00, 0x02, 0x02 } } } },
+        { "0 bits per sample", { { bitsAt, { 0x00, 0x00 } }, { soundIdAt, { 'S', 'S', 'N', 0 } } } },
+    };
+
+    ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto file = aiffAtRate (48000.0);
+        for (const auto& [at, bytes] : c.patches)
+            file.copyFrom (bytes.data(), (int) at, bytes.size());
+        ASSERT_TRUE (scratch.file ("in.aiff").replaceWithData (file.getData(), file.getSize()));
+
+        const auto run = runRenderWithinLimits ({ "process", scratch.path ("in.aiff"), scratch.path ("out.wav") });
+        EXPECT_EQ (run.result.exitCode, 1);
+        EXPECT_LT (run.seconds, refusalSeconds);
+        EXPECT_TRUE (run.result.output.contains ("cut short: 0 of 4800 frames present")) << run.result.output;
+        EXPECT_FALSE (scratch.file ("out.wav").exists());
+    }
+}
 
 // A shared preset that used to freeze, crash or poison the renderer is refused with its reason,
 // quickly and within bounded memory, and no output appears.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace brewlinger::testing
 {
 
@@ -94,17 +96,15 @@ inline AudioFileContents readAudioFile (const juce::File& file)
     return contents;
 }
 
-// The small lilv host exchanges raw interleaved stereo 32-bit floats.
+// The small lilv host exchanges raw interleaved stereo 32-bit floats. The frames are laid out in
+// one block sized up front: growing it frame by frame copies it again and again.
 inline bool writeInterleaved (const juce::File& file, const juce::AudioBuffer<float>& audio)
 {
-    juce::MemoryBlock data;
+    std::vector<float> frames ((size_t) audio.getNumSamples() * 2);
     for (int i = 0; i < audio.getNumSamples(); ++i)
         for (int channel = 0; channel < 2; ++channel)
-        {
-            const float sample = audio.getSample (channel, i);
-            data.append (&sample, sizeof sample);
-        }
-    return file.replaceWithData (data.getData(), data.getSize());
+            frames[(size_t) (2 * i + channel)] = audio.getSample (channel, i);
+    return file.replaceWithData (frames.data(), frames.size() * sizeof (float));
 }
 
 inline juce::AudioBuffer<float> readInterleaved (const juce::File& file)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -39,10 +40,28 @@ void* allocateOrNull (std::size_t size) noexcept
         allocationsWhileCounting.fetch_add (1);
     return std::malloc (size == 0 ? 1 : size);
 }
+
+// aligned_alloc wants a size that is a multiple of the alignment.
+void* allocateAlignedOrNull (std::size_t size, std::align_val_t alignment) noexcept
+{
+    if (countingAllocations)
+        allocationsWhileCounting.fetch_add (1);
+    const auto align = static_cast<std::size_t> (alignment);
+    const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
+    return std::aligned_alloc (align, rounded);
+}
+
+void* allocateAligned (std::size_t size, std::align_val_t alignment)
+{
+    if (auto* p = allocateAlignedOrNull (size, alignment))
+        return p;
+    throw std::bad_alloc();
+}
 } // namespace
 
-// Every form the library may call, so no allocation escapes the count and every block freed
-// here was allocated here (a sanitizer would otherwise see mismatched pairs).
+// Every form the library may call, plain, sized, nothrow and over-aligned, so no allocation escapes
+// the count and every block freed here was allocated here (a sanitizer would otherwise see
+// mismatched pairs).
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocateOrNull (size); }
@@ -53,17 +72,45 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
+void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, alignment); }
+void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return allocateAlignedOrNull (size, alignment); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free (p); }
 
 using namespace brewlinger::testing;
 
+// Over-aligned, so new and delete take their aligned forms.
+struct alignas (64) WideBlock
+{
+    float samples[16];
+};
+
 TEST (RealtimeSafety, CounterSeesAllocations)
 {
-    const int before = allocationsWhileCounting.load();
+    const std::pair<const char*, void (*)()> forms[] = {
+        { "plain", [] { delete new int (1); } },
+        { "array", [] { delete[] new int[4]; } },
+        { "nothrow", [] { delete new (std::nothrow) int (1); } },
+        { "nothrow array", [] { delete[] new (std::nothrow) int[4]; } },
+        { "aligned", [] { delete new WideBlock(); } },
+        { "aligned array", [] { delete[] new WideBlock[3]; } },
+        { "aligned nothrow", [] { delete new (std::nothrow) WideBlock(); } },
+    };
+    for (const auto& [name, allocateAndFree] : forms)
     {
-        AllocationCounter counter;
-        delete new int (1);
+        allocationsWhileCounting = 0;
+        {
+            AllocationCounter counter;
+            allocateAndFree();
+        }
+        EXPECT_EQ (allocationsWhileCounting.load(), 1) << name;
     }
-    EXPECT_EQ (allocationsWhileCounting.load(), before + 1);
     allocationsWhileCounting = 0;
 }
 

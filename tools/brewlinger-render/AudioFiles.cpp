@@ -3,6 +3,7 @@
 #include "Engine/EngineTables.h"
 #include "FramesPresent.h"
 #include "JuceCompat.h"
+#include "OversizedChunks.h"
 
 #include <filesystem>
 
@@ -50,6 +51,15 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
     {
         error = "input " + file.getFullPathName() + " does not exist";
         return nullptr;
+    }
+
+    if (juce::FileInputStream stream (file); stream.openedOk())
+    {
+        if (const auto damaged = findDamagedChunk (stream); damaged.id.isNotEmpty())
+        {
+            error = "input " + file.getFullPathName() + " is damaged: its \"" + damaged.id + "\" chunk " + damaged.problem;
+            return nullptr;
+        }
     }
 
     juce::AudioFormatManager formats;

@@ -11,13 +11,19 @@ namespace
 {
 // JUCE maps only the part of the requested range that the file holds, so the mapped section
 // ends at the last whole frame present. Nothing can be mapped when not one byte of the sample
-// data is there.
+// data is there, and nothing from the start is present when a damaged header puts the samples
+// before the file's first byte (the section then starts at a frame past the first).
 std::optional<juce::int64> mappedFrames (juce::AudioFormat& format, const juce::File& file)
 {
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
     if (mapped == nullptr)
         return std::nullopt;
-    return mapped->mapEntireFile() ? mapped->getMappedSection().getEnd() : 0;
+    // JUCE's mapping divides by the frame's size in whole bytes, which a header of fewer than
+    // eight bits per sample makes zero: such a file holds no frame this reader can find.
+    if (mapped->numChannels * (mapped->bitsPerSample / 8) == 0 || ! mapped->mapEntireFile())
+        return 0;
+    const auto section = mapped->getMappedSection();
+    return section.getStart() > 0 ? 0 : section.getEnd();
 }
 
 // Frames decoded from the start until the stream ends or the first error (a frame cut off or
