@@ -58,6 +58,7 @@ void LoopRecorder::prepare (double newSampleRate)
     previewIndex = -1;
     barLinesBeforePreview = 0;
     captureRunsFree = false;
+    blockHostStopped = false;
     freshBarWaiting = false;
     freshBarRequested.store (false, std::memory_order_relaxed);
     restartPreviewRequested.store (false, std::memory_order_relaxed);
@@ -101,6 +102,11 @@ void LoopRecorder::takePreviewSnapshot() noexcept
 void LoopRecorder::followBarLine (int barLineSample) noexcept
 {
     blockBarLine = barLineSample;
+    restartFreeCapture();
+}
+
+void LoopRecorder::restartFreeCapture() noexcept
+{
     if (! std::exchange (captureRunsFree, false))
         return;
 
@@ -181,7 +187,7 @@ void LoopRecorder::followStep (CaptureState state, bool isPlaying, int index, in
 // change made meanwhile always wins.
 void LoopRecorder::captureSample (bool barStarts, float inL, float inR) noexcept
 {
-    if (barStarts)
+    if (barStarts && ! blockHostStopped)
     {
         auto waiting = (int) CaptureState::WaitingForStep1;
         if (captureState.load (std::memory_order_acquire) == waiting)

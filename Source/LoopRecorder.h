@@ -118,6 +118,19 @@ public:
 
     void transportStopped() noexcept { previewIndex = -1; }
 
+    // Whether the host says its transport stands in this block. A capture never begins then:
+    // the music it is meant to take has not started (a host about to export runs the plug-in
+    // stopped for a while first, some without a song position, so the step clock runs free).
+    void followHostStopped (bool stopped) noexcept { blockHostStopped = stopped; }
+
+    // The host's transport starts: a capture that began without a song position starts again
+    // from here, so it takes the music the host now plays.
+    void transportStarted() noexcept
+    {
+        lastStep = -1; // the engine starts clean on step 1: that is a turn to it
+        restartFreeCapture();
+    }
+
     //==============================================================================
     // Message thread: the state and what was captured.
     CaptureState getState() const noexcept { return sampleState(); }
@@ -195,6 +208,7 @@ private:
     void captureSample (bool barStarts, float inL, float inR) noexcept;
     bool passBarLine() noexcept;
     bool followsSongPosition() const noexcept { return blockBarLine != noSongPosition; }
+    void restartFreeCapture() noexcept;
 
     juce::AudioBuffer<float> captureBuffer;
     std::array<juce::AudioBuffer<float>, 2> sourceBars;
@@ -216,6 +230,7 @@ private:
     int blockBarLine = noSongPosition;
     float blockTempo = 0.0f;
     bool captureRunsFree = false; // the capture in progress began without a song position
+    bool blockHostStopped = false;
     // Bar lines still to pass before a freshly captured bar's preview may start.
     int barLinesBeforePreview = 0;
     static constexpr int barLinesFromCaptureToPreview = 2;

@@ -81,7 +81,10 @@ void BrewlingerAudioProcessor::followTransport (bool isPlaying) noexcept
     if (isPlaying != wasPlaying)
         engine.reset();
     if (isPlaying && ! wasPlaying)
+    {
         levelMatcher.restartWindows();
+        recorder.transportStarted();
+    }
     if (! isPlaying && wasPlaying)
         recorder.transportStopped();
     wasPlaying = isPlaying;
@@ -133,6 +136,7 @@ void BrewlingerAudioProcessor::processLiveBlock (juce::AudioBuffer<float>& buffe
     const auto snapshot = readParameters (position);
     tempo.store (snapshot.tempo, std::memory_order_relaxed);
     recorder.followTempo (snapshot.tempo);
+    recorder.followHostStopped (position.hasValue() && ! position->getIsPlaying());
 
     followTransport (snapshot.playing);
     // The swung clock keeps its own count between host jumps; a new swing moves where the steps

@@ -153,3 +153,35 @@ TEST (LoopCapture, StoppedTransportNeverStartsACapture)
     feedTracer (processor, &playHead, 512, 3 * barAt120);
     EXPECT_EQ (processor.getCaptureState(), CaptureState::WaitingForStep1);
 }
+
+// Before an export Ardour runs the plug-in for a while with its transport standing, in some
+// cycles with no position at all (the clock then runs free), and an LV2 hears no song position
+// even once it rolls. A capture armed meanwhile takes the first bar the host plays, at its tempo.
+TEST (LoopCapture, AHostThatStandsBeforeItPlaysGivesTheCaptureTheFirstBarItPlays)
+{
+    BrewlingerAudioProcessor processor;
+    ScriptedPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.setParameterValue ("swing", 0.0f);
+    processor.prepareToPlay (rate, 1024);
+    processor.armCapture();
+
+    juce::AudioPlayHead::PositionInfo host;
+    host.setBpm (96.0);
+    juce::int64 fed = 0;
+    for (int cycle = 0; cycle < 80; ++cycle)
+    {
+        playHead.position = cycle % 3 == 0 ? juce::Optional<juce::AudioPlayHead::PositionInfo>() : host;
+        fed = feedTracer (processor, nullptr, fed, 1024, 1024);
+    }
+    EXPECT_NE (processor.getCaptureState(), CaptureState::Captured) << "a bar was taken before the music started";
+
+    host.setIsPlaying (true);
+    playHead.position = host;
+    const auto playStart = fed;
+    constexpr int barAt96 = 120000;
+    feedTracer (processor, nullptr, fed, barAt96 + 1024, 1024);
+    EXPECT_EQ (processor.getCaptureState(), CaptureState::Captured);
+    EXPECT_EQ (processor.getCapturedLength(), barAt96);
+    expectCapturedFrom (processor, playStart);
+}
