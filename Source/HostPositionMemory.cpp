@@ -9,6 +9,7 @@ void HostPositionMemory::reset() noexcept
 {
     lastReported = juce::nullopt;
     samplesSinceReport = 0;
+    samplesPlayedUncounted = 0;
     forgetClock();
 }
 
@@ -26,7 +27,7 @@ juce::Optional<HostPositionMemory::PositionInfo> HostPositionMemory::positionFor
     {
         lastReported = reported;
         samplesSinceReport = numSamples;
-        return reported;
+        return withCountedSongPosition (*reported, numSamples, sampleRate);
     }
 
     if (! lastReported.hasValue())
@@ -34,7 +35,29 @@ juce::Optional<HostPositionMemory::PositionInfo> HostPositionMemory::positionFor
 
     const auto since = samplesSinceReport;
     samplesSinceReport += numSamples;
-    return lastReported->getIsPlaying() ? carriedForward (since, sampleRate) : lastReported;
+    return withCountedSongPosition (lastReported->getIsPlaying() ? carriedForward (since, sampleRate) : *lastReported,
+                                    numSamples, sampleRate);
+}
+
+// Some hosts say that they play and at which tempo but never where in the song (Ardour tells an
+// LV2 no beat position). The song is then counted from where the host started playing, to the
+// sample, as a host that computes its position from the start of the song does: bars start
+// where such a host's would, not where the step clock's running sum of increments reaches
+// them, which can be a sample off either way.
+HostPositionMemory::PositionInfo HostPositionMemory::withCountedSongPosition (PositionInfo position, int numSamples,
+                                                                               double sampleRate) noexcept
+{
+    const auto bpm = position.getBpm();
+    if (! position.getIsPlaying() || position.getPpqPosition().hasValue() || ! bpm.hasValue())
+    {
+        samplesPlayedUncounted = 0;
+        return position;
+    }
+
+    if (std::isfinite (*bpm) && *bpm > 0.0)
+        position.setPpqPosition ((double) samplesPlayedUncounted / sampleRate * *bpm / 60.0);
+    samplesPlayedUncounted += numSamples;
+    return position;
 }
 
 juce::Optional<double> HostPositionMemory::songPositionToFollow (const juce::Optional<PositionInfo>& position, double clockBpm,

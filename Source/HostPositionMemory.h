@@ -28,7 +28,8 @@ public:
     void reset() noexcept;
 
     // The position a block of numSamples plays at: the play head's own when it reports one, else
-    // the last one it reported moved on by the samples played since, if it was playing.
+    // the last one it reported moved on by the samples played since, if it was playing. A host
+    // that plays without a song position is given one, counted from where it started playing.
     juce::Optional<PositionInfo> positionForBlock (juce::AudioPlayHead* playHead, int numSamples, double sampleRate);
 
     // The song position (quarter notes) to set the clock to at the start of a block, or none when
@@ -47,9 +48,12 @@ public:
 
 private:
     PositionInfo carriedForward (juce::int64 samples, double sampleRate) const noexcept;
+    PositionInfo withCountedSongPosition (PositionInfo position, int numSamples, double sampleRate) noexcept;
 
     juce::Optional<PositionInfo> lastReported;
     juce::int64 samplesSinceReport = 0;
+    // Samples played since a host that gives no song position started playing.
+    juce::int64 samplesPlayedUncounted = 0;
 
     // The clock's count: where it was last set, at which tempo, and the samples it ran since.
     bool following = false;

@@ -121,7 +121,14 @@ public:
     // Whether the host says its transport stands in this block. A capture never begins then:
     // the music it is meant to take has not started (a host about to export runs the plug-in
     // stopped for a while first, some without a song position, so the step clock runs free).
-    void followHostStopped (bool stopped) noexcept { blockHostStopped = stopped; }
+    // One that began running free before the host said anything (an LV2 host reports its
+    // transport only when it changes) starts again: what it took was the silence before the song.
+    void followHostStopped (bool stopped) noexcept
+    {
+        blockHostStopped = stopped;
+        if (stopped)
+            restartFreeCapture();
+    }
 
     // The host's transport starts: a capture that began without a song position starts again
     // from here, so it takes the music the host now plays.

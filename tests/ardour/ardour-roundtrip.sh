@@ -39,10 +39,11 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/Brewlinger.vst3"
 sleep 1
 touch "$HOME"/.cache/ardour7/vst/*.v3i
 
-fail() { echo "FAIL ($BREWLINGER_PLUGIN_TYPE): $*"; exit 1; }
+fail() { echo "FAIL ($BREWLINGER_PLUGIN_TYPE): $*" >&2; exit 1; }
 
-# Ardour's own tools sometimes hang or abort, also without any plug-in: each run has a time
-# limit and three tries; a run counts when it printed or wrote what it must.
+# Ardour's own tools sometimes hang or abort, also without any plug-in (seen: an export waiting
+# for ever on Ardour's butler thread, about one in six): each run has a time limit and a few
+# tries; a run counts when it printed or wrote what it must. An export takes about 4 s.
 run_lua() {
     local script=$1 expect=$2 output
     for attempt in 1 2 3; do
@@ -60,9 +61,9 @@ run_lua() {
 frames=$((8 * 48000))
 export_snapshot() {
     local snapshot=$1 file=$2
-    for attempt in 1 2 3; do
+    for attempt in 1 2 3 4; do
         rm -f "$file"
-        timeout 120 ardour7-export -b float -o "$file" "$work/saved" "$snapshot" >/dev/null 2>&1 || true
+        timeout 60 ardour7-export -b float -o "$file" "$work/saved" "$snapshot" >/dev/null 2>&1 || true
         if [ -f "$file" ] && [ "$(stat -c %s "$file")" -ge $((frames * 8)) ]; then return 0; fi
     done
     fail "Ardour could not export $snapshot"
@@ -141,24 +142,36 @@ echo "both formats keep the recipe and the edits through saving and reopening, a
 
 # A recipe that rebuilds, chosen through the host with no window open: the session is saved,
 # reopened and exported twice. The reopened session captures its first bar and plays the rebuilt
-# bar from the third; the export renders it as it is captured, so both exports are the same. How
-# far the export is from the renderer's rebuild is reported, not required: Ardour gives the
-# plug-in no song position in an export's first cycle, so the export's capture cannot start on
-# the bar the renderer captures.
-export BREWLINGER_PLUGIN_TYPE=VST3 BREWLINGER_PLUGIN_ID=ABCDEF019182FAEB5468766C4272776C
+# bar from the third; the export renders it in place as soon as it is captured, so both exports
+# are the same whatever the machine's load. The LV2, which hears no song position from Ardour
+# and counts the song from where the transport starts, sounds as the renderer renders it. The
+# VST3's distance from the renderer is reported, not required: Ardour tells it the song's start
+# rounded to 1/1920 beat, two samples early in the cycle before it, so its capture starts there
+# and the bar rebuilt from it is cut differently.
 export BREWLINGER_RECIPE="ReSeq: Ghost Relay"
-run_lua "$here/save-session.lua" edited >/dev/null
-rm -rf "$work/saved"
-cp -r "$BREWLINGER_SESSION" "$work/saved"
-sed -i 's|name="range1" \(start="a0" end="a[0-9]*"\) flags="IsRangeMarker"|name="session" \1 flags="IsSessionRange"|' \
-    "$work/saved/roundtrip.ardour"
-export_snapshot roundtrip "$work/reseq-first.wav"
-export_snapshot roundtrip "$work/reseq-second.wav"
-again=$(residual_db "$work/reseq-second.wav" "$work/reseq-first.wav")
-offset=$(( $(perl "$here/compare-wav.pl" --first-sound "$work/reseq-first.wav") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
-perl "$here/delay-wav.pl" "$work/drums.wav" "$work/reseq-heard.wav" "$offset"
-"$render" process "$work/reseq-heard.wav" "$work/reseq-rendered.wav" --recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" \
-    --set chaos=0 --set mix=0.9 --set step1=6 --bits 32f --quiet
-rendered=$(residual_db "$work/reseq-first.wav" "$work/reseq-rendered.wav")
-echo "ReSeq export: second export against the first: residual $again dB; against the renderer: $rendered dB"
-[ "$again" = "-inf" ] || { BREWLINGER_PLUGIN_TYPE="VST3 ReSeq"; fail "two exports of the same session differ"; }
+for format in VST3 LV2; do
+    export BREWLINGER_PLUGIN_TYPE=$format
+    if [ "$format" = VST3 ]; then
+        export BREWLINGER_PLUGIN_ID=ABCDEF019182FAEB5468766C4272776C
+    else
+        export BREWLINGER_PLUGIN_ID=https://thornvale.audio/plugins/brewlinger
+    fi
+    run_lua "$here/save-session.lua" edited >/dev/null
+    rm -rf "$work/saved"
+    cp -r "$BREWLINGER_SESSION" "$work/saved"
+    sed -i 's|name="range1" \(start="a0" end="a[0-9]*"\) flags="IsRangeMarker"|name="session" \1 flags="IsSessionRange"|' \
+        "$work/saved/roundtrip.ardour"
+    export_snapshot roundtrip "$work/reseq-first.wav"
+    export_snapshot roundtrip "$work/reseq-second.wav"
+    again=$(residual_db "$work/reseq-second.wav" "$work/reseq-first.wav")
+    offset=$(( $(perl "$here/compare-wav.pl" --first-sound "$work/reseq-first.wav") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
+    perl "$here/delay-wav.pl" "$work/drums.wav" "$work/reseq-heard.wav" "$offset"
+    "$render" process "$work/reseq-heard.wav" "$work/reseq-rendered.wav" --recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" \
+        --set chaos=0 --set mix=0.9 --set step1=6 --bits 32f --quiet
+    rendered=$(residual_db "$work/reseq-first.wav" "$work/reseq-rendered.wav")
+    echo "$format ReSeq export: second export against the first: residual $again dB; against the renderer: $rendered dB"
+    [ "$again" = "-inf" ] || fail "the two ReSeq exports of the same session differ"
+    if [ "$format" = LV2 ]; then
+        perl -e 'exit ($ARGV[0] <= -40 ? 0 : 1)' -- "$rendered" || fail "the ReSeq export does not sound as the renderer rebuilds the bar"
+    fi
+done

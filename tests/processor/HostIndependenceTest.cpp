@@ -274,3 +274,64 @@ TEST (HostIndependence, WhatAHostRanBeforeItsTransportStartedLeavesNothingInTheS
         }
     }
 }
+
+namespace
+{
+// An offline run of a recipe that rebuilds: the first bar is captured, rebuilt in place when its
+// capture ends, and plays from the third bar on. The host reports its transport as it likes.
+std::vector<float> rebuildOffline (double bpm, juce::AudioPlayHead& host, ScriptedPlayHead* advancing, int blockSize)
+{
+    const int length = (int) (3 * 4 * 60 / bpm * rate) + 20000; // three bars and a little of the fourth
+    juce::AudioBuffer<float> input (2, length);
+    fillWithHits (input, 0, 7000);
+
+    BrewlingerAudioProcessor processor;
+    processor.setNonRealtime (true);
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (rate, blockSize);
+    processor.setCurrentProgram (firstReseqRecipe);
+
+    std::vector<float> output;
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const int n = std::min (blockSize, length - start);
+        block.setSize (2, n, false, false, true);
+        for (int channel = 0; channel < 2; ++channel)
+            block.copyFrom (channel, 0, input, channel, start, n);
+        processor.processBlock (block, midi);
+        if (advancing != nullptr)
+            advancing->advance (n);
+        for (int i = 0; i < n; ++i)
+            output.insert (output.end(), { block.getSample (0, i), block.getSample (1, i) });
+    }
+    EXPECT_EQ (processor.getCaptureState(), CaptureState::Previewing);
+    return output;
+}
+} // namespace
+
+// Ardour tells an LV2 that it plays and at which tempo, never where in the song: the clock runs
+// free from the start, and the bar it rebuilds plays from the very sample its capture started on,
+// as with a host that reports every position. The export then equals the renderer's, bit for bit.
+// The step clock's running sum reaches a bar a sample early or late depending on the tempo.
+TEST (HostIndependence, ARebuiltBarStartsOnTheSameSampleWithOrWithoutASongPosition)
+{
+    for (const double bpm : { 96.0, 120.0, 133.0 })
+    {
+        ScriptedPlayHead everyPosition;
+        everyPosition.startTransport (bpm, rate);
+        const auto withPositions = rebuildOffline (bpm, everyPosition, &everyPosition, 1024);
+
+        ScriptedPlayHead tempoOnly;
+        juce::AudioPlayHead::PositionInfo rolling;
+        rolling.setBpm (bpm);
+        rolling.setIsPlaying (true);
+        tempoOnly.position = rolling;
+        for (const int blockSize : { 1024, 333 })
+        {
+            SCOPED_TRACE (std::to_string (bpm) + " BPM, blocks of " + std::to_string (blockSize));
+            expectSameBits (rebuildOffline (bpm, tempoOnly, nullptr, blockSize), withPositions);
+        }
+    }
+}

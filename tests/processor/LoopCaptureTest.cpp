@@ -156,32 +156,38 @@ TEST (LoopCapture, StoppedTransportNeverStartsACapture)
 
 // Before an export Ardour runs the plug-in for a while with its transport standing, in some
 // cycles with no position at all (the clock then runs free), and an LV2 hears no song position
-// even once it rolls. A capture armed meanwhile takes the first bar the host plays, at its tempo.
+// even once it rolls. A capture armed meanwhile takes the first bar the host plays, at its tempo,
+// however long the host stands: 80 cycles end inside the bar the free clock would have taken,
+// 120 after it (Ardour ran 99 before an export).
 TEST (LoopCapture, AHostThatStandsBeforeItPlaysGivesTheCaptureTheFirstBarItPlays)
 {
-    BrewlingerAudioProcessor processor;
-    ScriptedPlayHead playHead;
-    processor.setPlayHead (&playHead);
-    processor.setParameterValue ("swing", 0.0f);
-    processor.prepareToPlay (rate, 1024);
-    processor.armCapture();
-
-    juce::AudioPlayHead::PositionInfo host;
-    host.setBpm (96.0);
-    juce::int64 fed = 0;
-    for (int cycle = 0; cycle < 80; ++cycle)
+    for (const int standingCycles : { 80, 120 })
     {
-        playHead.position = cycle % 3 == 0 ? juce::Optional<juce::AudioPlayHead::PositionInfo>() : host;
-        fed = feedTracer (processor, nullptr, fed, 1024, 1024);
-    }
-    EXPECT_NE (processor.getCaptureState(), CaptureState::Captured) << "a bar was taken before the music started";
+        SCOPED_TRACE (standingCycles);
+        BrewlingerAudioProcessor processor;
+        ScriptedPlayHead playHead;
+        processor.setPlayHead (&playHead);
+        processor.setParameterValue ("swing", 0.0f);
+        processor.prepareToPlay (rate, 1024);
+        processor.armCapture();
 
-    host.setIsPlaying (true);
-    playHead.position = host;
-    const auto playStart = fed;
-    constexpr int barAt96 = 120000;
-    feedTracer (processor, nullptr, fed, barAt96 + 1024, 1024);
-    EXPECT_EQ (processor.getCaptureState(), CaptureState::Captured);
-    EXPECT_EQ (processor.getCapturedLength(), barAt96);
-    expectCapturedFrom (processor, playStart);
+        juce::AudioPlayHead::PositionInfo host;
+        host.setBpm (96.0);
+        juce::int64 fed = 0;
+        for (int cycle = 0; cycle < standingCycles; ++cycle)
+        {
+            playHead.position = cycle % 3 == 0 ? juce::Optional<juce::AudioPlayHead::PositionInfo>() : host;
+            fed = feedTracer (processor, nullptr, fed, 1024, 1024);
+        }
+        EXPECT_NE (processor.getCaptureState(), CaptureState::Captured) << "a bar was taken before the music started";
+
+        host.setIsPlaying (true);
+        playHead.position = host;
+        const auto playStart = fed;
+        constexpr int barAt96 = 120000;
+        feedTracer (processor, nullptr, fed, barAt96 + 1024, 1024);
+        EXPECT_EQ (processor.getCaptureState(), CaptureState::Captured);
+        EXPECT_EQ (processor.getCapturedLength(), barAt96);
+        expectCapturedFrom (processor, playStart);
+    }
 }
