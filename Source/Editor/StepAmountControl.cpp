@@ -1,18 +1,19 @@
-#include "PluginEditor.h"
+#include "StepAmountControl.h"
 
 #include "JuceCompat.h"
 #include "Palette.h"
 
-using namespace brewlinger;
+namespace brewlinger
+{
 
-BrewlingerAudioProcessorEditor::StepAmountControl::StepAmountControl (juce::RangedAudioParameter* amountParameter)
+StepAmountControl::StepAmountControl (juce::RangedAudioParameter* amountParameter)
     : parameter (amountParameter)
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     followParameter();
 }
 
-bool BrewlingerAudioProcessorEditor::StepAmountControl::followParameter()
+bool StepAmountControl::followParameter()
 {
     if (parameter == nullptr)
         return false;
@@ -23,14 +24,14 @@ bool BrewlingerAudioProcessorEditor::StepAmountControl::followParameter()
     return true;
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::writeValue (float normalised)
+void StepAmountControl::writeValue (float normalised)
 {
     parameter->setValueNotifyingHost (normalised);
     followParameter();
     repaint();
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::paint (juce::Graphics& g)
+void StepAmountControl::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -63,31 +64,33 @@ void BrewlingerAudioProcessorEditor::StepAmountControl::paint (juce::Graphics& g
     }
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::setValueFrom (const juce::MouseEvent& e)
+void StepAmountControl::setValueFrom (const juce::MouseEvent& e)
 {
     const auto width = getWidth() < 2 ? 1.0f : (float) getWidth();
     writeValue (juce::jlimit (0.0f, 1.0f, e.position.x / width));
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseDown (const juce::MouseEvent& e)
+void StepAmountControl::mouseDown (const juce::MouseEvent& e)
 {
     parameter->beginChangeGesture();
     setValueFrom (e);
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseDrag (const juce::MouseEvent& e)
+void StepAmountControl::mouseDrag (const juce::MouseEvent& e)
 {
     setValueFrom (e);
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseUp (const juce::MouseEvent&)
+void StepAmountControl::mouseUp (const juce::MouseEvent&)
 {
     parameter->endChangeGesture();
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseDoubleClick (const juce::MouseEvent&)
+void StepAmountControl::mouseDoubleClick (const juce::MouseEvent&)
 {
     parameter->beginChangeGesture();
     writeValue (1.0f);
     parameter->endChangeGesture();
 }
+
+} // namespace brewlinger

@@ -1,4 +1,6 @@
-#include "PluginEditor.h"
+#include "StepButton.h"
+
+#include "Engine/EngineParameters.h"
 
 #include "JuceCompat.h"
 #include "Palette.h"
@@ -28,24 +30,32 @@ constexpr std::array<StepEffectLook, numStepEffects> stepEffectLooks { {
 } };
 
 constexpr int dryIndex = 0;
+
+constexpr float lightFlareBrightening = 0.9f;
+constexpr float lightFlareAlpha = 0.55f;
+constexpr float lightRimAlpha = 0.9f;
+constexpr float lightRimThickness = 2.5f;
 } // namespace
 
-BrewlingerAudioProcessorEditor::StepButton::StepButton (juce::RangedAudioParameter* stepParameter, int number, bool current)
+namespace brewlinger
+{
+
+StepButton::StepButton (juce::RangedAudioParameter* stepParameter, int number, bool current)
     : juce::Button ("Step"), parameter (stepParameter), stepNumber (number), isCurrentStep (current)
 {
     followParameter();
 }
 
-BrewlingerAudioProcessorEditor::StepButton::~StepButton() = default;
+StepButton::~StepButton() = default;
 
-int BrewlingerAudioProcessorEditor::StepButton::currentEffectIndex() const
+int StepButton::currentEffectIndex() const
 {
     const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue());
     const auto plain = parameter->getNormalisableRange().snapToLegalValue (parameter->convertFrom0to1 (normalised));
     return juce::jlimit (0, numStepEffects - 1, juce::roundToInt (plain));
 }
 
-void BrewlingerAudioProcessorEditor::StepButton::advanceEffect()
+void StepButton::advanceEffect()
 {
     const auto next = (currentEffectIndex() + 1) % numStepEffects;
     parameter->beginChangeGesture();
@@ -55,7 +65,7 @@ void BrewlingerAudioProcessorEditor::StepButton::advanceEffect()
     repaint();
 }
 
-bool BrewlingerAudioProcessorEditor::StepButton::followParameter()
+bool StepButton::followParameter()
 {
     if (parameter == nullptr)
         return false;
@@ -66,7 +76,24 @@ bool BrewlingerAudioProcessorEditor::StepButton::followParameter()
     return true;
 }
 
-void BrewlingerAudioProcessorEditor::StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+bool StepButton::setLightLevel (float level) noexcept
+{
+    if (level == lightLevel)
+        return false;
+    lightLevel = level;
+    return true;
+}
+
+// The disc flares in a lighter shade of its own effect and a bright rim, fading with the level.
+void StepButton::paintLight (juce::Graphics& g, juce::Colour face, float diameter) const
+{
+    g.setColour (face.brighter (lightFlareBrightening).withAlpha (lightFlareAlpha * lightLevel));
+    g.fillEllipse (2.0f, 2.0f, diameter, diameter);
+    g.setColour (Palette::cream.withAlpha (lightRimAlpha * lightLevel));
+    g.drawEllipse (1.0f, 1.0f, diameter + 2.0f, diameter + 2.0f, lightRimThickness);
+}
+
+void StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -98,6 +125,9 @@ void BrewlingerAudioProcessorEditor::StepButton::paintButton (juce::Graphics& g,
         g.drawEllipse (3.5f, 3.5f, juce::jmax (0.0f, d - 3.0f), juce::jmax (0.0f, d - 3.0f), 1.0f);
     }
 
+    if (lightLevel > 0.0f)
+        paintLight (g, face, d);
+
     const auto di = juce::roundToInt (d);
     g.setColour (effectIndex == dryIndex ? Palette::cream.withAlpha ((juce::uint8) 0xB8) : Palette::night);
     g.setFont (compat::makeFont (juce::jlimit (10.0f, 16.0f, d * 0.22f), juce::Font::bold));
@@ -110,3 +140,5 @@ void BrewlingerAudioProcessorEditor::StepButton::paintButton (juce::Graphics& g,
     g.drawText (juce::String (stepNumber), juce::Rectangle<float> (0.0f, y, w, juce::jmax (10.0f, h - y)),
                 juce::Justification::centred, true);
 }
+
+} // namespace brewlinger

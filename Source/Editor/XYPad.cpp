@@ -1,4 +1,6 @@
-#include "PluginEditor.h"
+#include "XYPad.h"
+
+#include "EditorTexts.h"
 
 #include "JuceCompat.h"
 #include "Palette.h"
@@ -43,7 +45,10 @@ void writePlain (juce::RangedAudioParameter* parameter, float value)
 }
 } // namespace
 
-BrewlingerAudioProcessorEditor::XYPad::XYPad (juce::AudioProcessorValueTreeState& tree)
+namespace brewlinger
+{
+
+XYPad::XYPad (juce::AudioProcessorValueTreeState& tree)
     : echoParam (tree.getParameter ("echo")),
       spaceParam (tree.getParameter ("space")),
       motionParam (tree.getParameter ("motion")),
@@ -60,23 +65,23 @@ BrewlingerAudioProcessorEditor::XYPad::XYPad (juce::AudioProcessorValueTreeState
     repaint();
 }
 
-BrewlingerAudioProcessorEditor::XYPad::~XYPad()
+XYPad::~XYPad()
 {
     endGestures();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::releaseParameters()
+void XYPad::releaseParameters()
 {
     endGestures();
     echoParam = spaceParam = motionParam = chaosParam = nullptr;
 }
 
-std::array<juce::RangedAudioParameter*, 4> BrewlingerAudioProcessorEditor::XYPad::parametersInWriteOrder() const
+std::array<juce::RangedAudioParameter*, 4> XYPad::parametersInWriteOrder() const
 {
     return { echoParam, spaceParam, motionParam, chaosParam };
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::beginGestures()
+void XYPad::beginGestures()
 {
     if (gestureActive)
         return;
@@ -86,7 +91,7 @@ void BrewlingerAudioProcessorEditor::XYPad::beginGestures()
     gestureActive = true;
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::endGestures()
+void XYPad::endGestures()
 {
     if (! gestureActive)
         return;
@@ -96,7 +101,7 @@ void BrewlingerAudioProcessorEditor::XYPad::endGestures()
     gestureActive = false;
 }
 
-juce::Rectangle<float> BrewlingerAudioProcessorEditor::XYPad::playArea() const
+juce::Rectangle<float> XYPad::playArea() const
 {
     return { marginX, marginTop, juce::jmax (0.0f, (float) getWidth() - marginsWidth),
              juce::jmax (0.0f, (float) getHeight() - marginsHeight) };
@@ -104,7 +109,7 @@ juce::Rectangle<float> BrewlingerAudioProcessorEditor::XYPad::playArea() const
 
 // A pad too small for its margins has no play area along that axis; the puck keeps its place
 // there rather than dividing by zero.
-void BrewlingerAudioProcessorEditor::XYPad::moveTo (juce::Point<float> position)
+void XYPad::moveTo (juce::Point<float> position)
 {
     const auto area = playArea();
     if (area.getWidth() > 0.0f)
@@ -114,7 +119,7 @@ void BrewlingerAudioProcessorEditor::XYPad::moveTo (juce::Point<float> position)
     applyMapping();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::applyMapping()
+void XYPad::applyMapping()
 {
     const auto values = mapPuck (x, y);
     writePlain (echoParam, values.echo);
@@ -124,23 +129,23 @@ void BrewlingerAudioProcessorEditor::XYPad::applyMapping()
     repaint();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseDown (const juce::MouseEvent& e)
+void XYPad::mouseDown (const juce::MouseEvent& e)
 {
     beginGestures();
     moveTo (e.position);
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseDrag (const juce::MouseEvent& e)
+void XYPad::mouseDrag (const juce::MouseEvent& e)
 {
     moveTo (e.position);
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseUp (const juce::MouseEvent&)
+void XYPad::mouseUp (const juce::MouseEvent&)
 {
     endGestures();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseDoubleClick (const juce::MouseEvent&)
+void XYPad::mouseDoubleClick (const juce::MouseEvent&)
 {
     beginGestures();
     x = y = 0.5f;
@@ -148,7 +153,7 @@ void BrewlingerAudioProcessorEditor::XYPad::mouseDoubleClick (const juce::MouseE
     endGestures();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::paint (juce::Graphics& g)
+void XYPad::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -200,3 +205,5 @@ void BrewlingerAudioProcessorEditor::XYPad::paint (juce::Graphics& g)
     g.setFont (compat::makeFont (9.0f, juce::Font::bold));
     g.drawText (EditorTexts::xySubtle, juce::Rectangle<int> { 0, ih - 27, iw, 16 }, juce::Justification::centred, true);
 }
+
+} // namespace brewlinger
