@@ -23,6 +23,7 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
 
     for (auto* section : sectionsBottomToTop())
         addAndMakeVisible (*section);
+    setTabOrder();
 
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
@@ -40,9 +41,19 @@ BrewlingerAudioProcessorEditor::~BrewlingerAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-std::array<EditorSection*, 5> BrewlingerAudioProcessorEditor::sectionsBottomToTop() noexcept
+std::array<EditorSection*, 6> BrewlingerAudioProcessorEditor::sectionsBottomToTop() noexcept
 {
-    return { &macroDeck, &stepGrid, &flaskShelf, &tube, &recipeBar };
+    return { &macroDeck, &stepGrid, &flaskShelf, &tube, &recipeBar, &focusRing };
+}
+
+// Tab reads the window from the top: the recipe bar, the flasks, the tube, the steps, the knobs;
+// each section orders its own controls. Tab stays inside the window and comes round.
+void BrewlingerAudioProcessorEditor::setTabOrder()
+{
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    int order = 0;
+    for (EditorSection* section : std::initializer_list<EditorSection*> { &recipeBar, &flaskShelf, &tube, &stepGrid, &macroDeck })
+        section->setExplicitFocusOrder (++order);
 }
 
 void BrewlingerAudioProcessorEditor::paint (juce::Graphics& g)

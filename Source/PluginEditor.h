@@ -5,6 +5,7 @@
 #include "Editor/FacePicture.h"
 #include "Editor/FileDialogs.h"
 #include "Editor/FlaskShelf.h"
+#include "Editor/FocusRing.h"
 #include "Editor/MacroDeck.h"
 #include "Editor/RecipeBar.h"
 #include "Editor/StepGrid.h"
@@ -64,7 +65,8 @@ private:
 
     void catchUpIfShown();
     void showPendingTicks();
-    std::array<brewlinger::EditorSection*, 5> sectionsBottomToTop() noexcept;
+    std::array<brewlinger::EditorSection*, 6> sectionsBottomToTop() noexcept;
+    void setTabOrder();
 
     //==============================================================================
     BrewlingerAudioProcessor& processor;
@@ -76,6 +78,7 @@ private:
     brewlinger::FlaskShelf flaskShelf;
     brewlinger::Tube tube;
     brewlinger::RecipeBar recipeBar;
+    brewlinger::FocusRing focusRing;
 
     brewlinger::EditorCommands commands { processor, flaskShelf, stepGrid, tube, recipeBar };
     brewlinger::FileDialogs fileDialogs;

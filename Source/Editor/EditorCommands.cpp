@@ -1,7 +1,5 @@
 #include "EditorCommands.h"
 
-#include "EditorTexts.h"
-
 #include "FactoryRecipes.h"
 #include "PluginProcessor.h"
 

@@ -13,6 +13,9 @@ namespace
 // Glow colour of each flask's flash, in Flask order (ROLL, SHUFFLE, FLIP, RECYCLE).
 constexpr std::array<juce::uint32, FlaskShelf::numFlasks> flashGlowColours { 0xFFFFB33F, 0xFFFFD06B, 0xFFFF79E7, 0xFF59FFC0 };
 
+// What a screen reader calls each flask: the word its label shows.
+constexpr std::array<const char*, FlaskShelf::numFlasks> flaskTitles { "ROLL", "SHUFFLE", "FLIP", "RECYCLE" };
+
 // Three pulses over the life of a flash, never dimmer than 0.44.
 constexpr float pulseBase = 0.72f;
 constexpr float pulseDepth = 0.28f;
@@ -37,10 +40,13 @@ FlaskShelf::FlaskShelf()
 {
     buttons = { std::make_unique<RandomiseButton>(), std::make_unique<ShuffleButton>(), std::make_unique<FlipButton>(),
                 std::make_unique<RecycleButton>() };
-    for (auto& button : buttons)
+    for (size_t k = 0; k < buttons.size(); ++k)
     {
-        addAndMakeVisible (*button);
-        button->setAlpha (hitAreaAlpha);
+        auto& button = *buttons[k];
+        addAndMakeVisible (button);
+        button.setAlpha (hitAreaAlpha);
+        offerToKeyboard (button, (int) k + 1, flaskTitles[k]);
+        button.setDescription (button.getName());
     }
 }
 

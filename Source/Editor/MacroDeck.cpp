@@ -47,6 +47,10 @@ void MacroDeck::setUpKnob (int k, juce::AudioProcessorValueTreeState& tree)
     caption.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (caption);
 
+    offerToKeyboard (knob, k + 1, knobCaptions[(size_t) k]);
+    // Tab moves from knob to knob, past each knob's value box (which a double click edits).
+    knob.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
     const juce::String parameterId = macroParameterIds[(size_t) k];
     knob.setComponentID (parameterId);
     if (tree.getParameter (parameterId) != nullptr)

@@ -38,6 +38,12 @@ RecipeBar::RecipeBar (int currentRecipe)
         addAndMakeVisible (*arrow);
     }
 
+    offerToKeyboard (previousRecipeButton, 1, "Previous recipe");
+    offerToKeyboard (recipeBox, 2, "Factory recipe");
+    offerToKeyboard (nextRecipeButton, 3, "Next recipe");
+    offerToKeyboard (saveButton, 4, "Save preset");
+    offerToKeyboard (loadButton, 5, "Load preset");
+
     recipeLabel.setText ("FACTORY RECIPE", juce::dontSendNotification);
     recipeLabel.setColour (juce::Label::textColourId, Palette::ink.withAlpha ((juce::uint8) 0xB8));
     recipeLabel.setJustificationType (juce::Justification::centredRight);

@@ -56,6 +56,26 @@ void RecycleDragPad::mouseUp (const juce::MouseEvent&)
     dragStarted = false;
 }
 
+bool RecycleDragPad::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey)
+        return false;
+    if (onClick != nullptr)
+        onClick();
+    return true;
+}
+
+// A button to a screen reader: pressing it does what a click does (a drag needs the mouse).
+std::unique_ptr<juce::AccessibilityHandler> RecycleDragPad::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] {
+            if (onClick != nullptr)
+                onClick();
+        }));
+}
+
 void RecycleDragPad::paint (juce::Graphics& g)
 {
     const auto c = (float) juce::jmax (0, getWidth() - 2);

@@ -17,6 +17,10 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    // The arrows move the amount by a percent, Page Up and Page Down by ten, Home and End to
+    // either end.
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // Takes the parameter's value as the one to draw; true when it differs from the one drawn.
     bool followParameter();
@@ -27,6 +31,8 @@ public:
 private:
     void setValueFrom (const juce::MouseEvent&);
     void writeValue (float normalised);
+    // One whole change gesture to the given amount (0 .. 1).
+    void setAmount (float normalised);
 
     float shownValue = 0.0f;
 

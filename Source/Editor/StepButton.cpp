@@ -13,20 +13,21 @@ struct StepEffectLook
 {
     juce::uint32 face;
     const char* label;
+    const char* spokenName;
 };
 
 // Face colour and short label of each StepEffect, in StepEffect order (0 DRY .. 9 GATE).
 constexpr std::array<StepEffectLook, numStepEffects> stepEffectLooks { {
-    { 0xFF173743, "DRY" },
-    { 0xFFD9A14A, "ECHO" },
-    { 0xFF6AB5AD, "SPACE" },
-    { 0xFFD77D59, "BOTH" },
-    { 0xFFB887C7, "SCAT" },
-    { 0xFF5F91BD, "REV" },
-    { 0xFFE35F4F, "STUT" },
-    { 0xFFD7C14D, "CRSH" },
-    { 0xFF63C781, "FILT" },
-    { 0xFFE58BB1, "GATE" },
+    { 0xFF173743, "DRY", "DRY" },
+    { 0xFFD9A14A, "ECHO", "ECHO" },
+    { 0xFF6AB5AD, "SPACE", "SPACE" },
+    { 0xFFD77D59, "BOTH", "BOTH" },
+    { 0xFFB887C7, "SCAT", "SCATTER" },
+    { 0xFF5F91BD, "REV", "REVERSE" },
+    { 0xFFE35F4F, "STUT", "STUTTER" },
+    { 0xFFD7C14D, "CRSH", "CRUSH" },
+    { 0xFF63C781, "FILT", "FILTER" },
+    { 0xFFE58BB1, "GATE", "GATE" },
 } };
 
 constexpr int dryIndex = 0;
@@ -57,7 +58,12 @@ int StepButton::currentEffectIndex() const
 
 void StepButton::advanceEffect()
 {
-    const auto next = (currentEffectIndex() + 1) % numStepEffects;
+    moveEffectBy (1);
+}
+
+void StepButton::moveEffectBy (int delta)
+{
+    const auto next = ((currentEffectIndex() + delta) % numStepEffects + numStepEffects) % numStepEffects;
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) next));
     parameter->endChangeGesture();
@@ -74,6 +80,41 @@ bool StepButton::followParameter()
         return false;
     shownEffect = playing;
     return true;
+}
+
+juce::String StepButton::getEffectName() const
+{
+    return stepEffectLooks[(size_t) shownEffect].spokenName;
+}
+
+bool StepButton::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::upKey || key == juce::KeyPress::rightKey)
+        moveEffectBy (1);
+    else if (key == juce::KeyPress::downKey || key == juce::KeyPress::leftKey)
+        moveEffectBy (-1);
+    else
+        return juce::Button::keyPressed (key);
+    return true;
+}
+
+// A screen reader hears the step's number as its title and its effect as its value; pressing it
+// moves the step to the next effect, as a click does.
+std::unique_ptr<juce::AccessibilityHandler> StepButton::createAccessibilityHandler()
+{
+    struct EffectValue : juce::AccessibilityTextValueInterface
+    {
+        explicit EffectValue (const StepButton& b) : button (b) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return button.getEffectName(); }
+        void setValueAsString (const juce::String&) override {}
+        const StepButton& button;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { triggerClick(); }),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<EffectValue> (*this) });
 }
 
 bool StepButton::setLightLevel (float level) noexcept

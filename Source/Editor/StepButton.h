@@ -18,6 +18,14 @@ public:
     int currentEffectIndex() const;
     // Moves the step to the next effect (GATE wraps to DRY) as one change gesture.
     void advanceEffect();
+    // Moves the step by delta effects, wrapping round, as one change gesture.
+    void moveEffectBy (int delta);
+    // The step's effect as a screen reader says it ("DRY", "ECHO", ... "GATE").
+    juce::String getEffectName() const;
+
+    // Up and Right move to the next effect, Down and Left to the one before; Enter and Space
+    // press the button.
+    bool keyPressed (const juce::KeyPress&) override;
 
     // Takes the parameter's effect as the one to draw; true when it differs from the one drawn,
     // so the caller knows the whole disc needs painting.
@@ -35,6 +43,8 @@ public:
 
 protected:
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void paintLight (juce::Graphics&, juce::Colour face, float diameter) const;

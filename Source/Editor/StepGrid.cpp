@@ -32,6 +32,11 @@ StepGrid::StepGrid (juce::AudioProcessorValueTreeState& tree, std::function<int(
         amount->setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
         addAndMakeVisible (*amount);
 
+        // Tab visits each disc and then its bar.
+        const auto name = "Step " + juce::String (i + 1);
+        offerToKeyboard (*button, 2 * i + 1, name);
+        offerToKeyboard (*amount, 2 * i + 2, name + " amount");
+
         // What fired before the window opened is not shown.
         seenFireCounts[(size_t) i] = lights.getFireCount (i);
     }

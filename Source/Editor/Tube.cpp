@@ -39,6 +39,12 @@ Tube::Tube (BrewSession& s, const LoopRecorder& r, juce::AudioProcessorValueTree
     setTextButtonColours (xyLiveButton, Palette::teal, Palette::aqua.darker (0.18f), Palette::cream, Palette::cream);
     addAndMakeVisible (xyLiveButton);
     xyLiveButton.onClick = [this] { openXyLive(); };
+
+    offerToKeyboard (xyLiveButton, 1, "XY LIVE");
+    offerToKeyboard (dragPad, 2, "Recycled WAV");
+    dragPad.setDescription ("Drag the recycled bar out, or press to export it as a WAV file");
+    offerToKeyboard (previousButton, 3, "Previous variation");
+    statusLabel.setTitle ("Status");
 }
 
 Tube::~Tube()

@@ -1,7 +1,6 @@
 #include "XYPad.h"
 
 #include "EditorTexts.h"
-
 #include "JuceCompat.h"
 #include "Palette.h"
 
