@@ -32,8 +32,8 @@ constexpr std::array<StepEffectLook, numStepEffects> stepEffectLooks { {
 
 constexpr int dryIndex = 0;
 
-constexpr float lightFlareBrightening = 0.9f;
-constexpr float lightFlareAlpha = 0.55f;
+constexpr float lightFlareBrightening = 1.1f;
+constexpr float lightFlareAlpha = 0.8f;
 constexpr float lightRimAlpha = 0.9f;
 constexpr float lightRimThickness = 2.5f;
 } // namespace
@@ -125,13 +125,18 @@ bool StepButton::setLightLevel (float level) noexcept
     return true;
 }
 
-// The disc flares in a lighter shade of its own effect and a bright rim, fading with the level.
+// The disc flares from its centre in a lighter shade of its own effect, under a rim of that
+// shade, fading with the level; the rim's colour keeps it apart from the playing step's cream ring.
 void StepButton::paintLight (juce::Graphics& g, juce::Colour face, float diameter) const
 {
-    g.setColour (face.brighter (lightFlareBrightening).withAlpha (lightFlareAlpha * lightLevel));
+    const auto flare = face.brighter (lightFlareBrightening);
+    const auto centre = juce::Point<float> (2.0f + diameter * 0.5f, 2.0f + diameter * 0.5f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (lightFlareAlpha * lightLevel), centre,
+                                             flare.withAlpha (lightFlareAlpha * lightLevel * 0.5f),
+                                             centre.translated (diameter * 0.5f, 0.0f), true));
     g.fillEllipse (2.0f, 2.0f, diameter, diameter);
-    g.setColour (Palette::cream.withAlpha (lightRimAlpha * lightLevel));
-    g.drawEllipse (1.0f, 1.0f, diameter + 2.0f, diameter + 2.0f, lightRimThickness);
+    g.setColour (flare.withAlpha (lightRimAlpha * lightLevel));
+    g.drawEllipse (1.5f, 1.5f, diameter + 1.0f, diameter + 1.0f, lightRimThickness);
 }
 
 void StepButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
