@@ -179,6 +179,8 @@ void Tube::openXyLive()
     box.setArrowSize (xyLiveArrowSize);
     box.setDismissalMouseClicksAreAlwaysConsumed (true);
     xyLiveBox = &box;
+    // The pad takes the keyboard at once, so its arrows work without a click; Escape closes it.
+    xyLivePad->grabKeyboardFocus();
 
     showStatus (EditorTexts::xyLive);
 }

@@ -20,6 +20,7 @@ constexpr float marginsHeight = 68.0f;
 constexpr float minimumWet = 0.12f;
 constexpr float chaosScale = 0.8f;
 constexpr float balancedSendsFloor = 0.001f;
+constexpr float puckKeyStep = 0.05f;
 
 struct PadValues
 {
@@ -61,6 +62,8 @@ XYPad::XYPad (juce::AudioProcessorValueTreeState& tree)
 
     setSize (padSize, padSize);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    setWantsKeyboardFocus (true);
+    setTitle ("XY pad");
     repaint();
 }
 
@@ -146,10 +149,69 @@ void XYPad::mouseUp (const juce::MouseEvent&)
 
 void XYPad::mouseDoubleClick (const juce::MouseEvent&)
 {
+    placePuck (0.5f, 0.5f);
+}
+
+void XYPad::placePuck (float newX, float newY)
+{
     beginGestures();
-    x = y = 0.5f;
+    x = juce::jlimit (0.0f, 1.0f, newX);
+    y = juce::jlimit (0.0f, 1.0f, newY);
     applyMapping();
     endGestures();
+}
+
+bool XYPad::keyPressed (const juce::KeyPress& key)
+{
+    struct PuckKey
+    {
+        int keyCode;
+        float dx, dy;
+    };
+    static const PuckKey puckKeys[] {
+        { juce::KeyPress::rightKey, puckKeyStep, 0.0f }, { juce::KeyPress::leftKey, -puckKeyStep, 0.0f },
+        { juce::KeyPress::upKey, 0.0f, puckKeyStep },    { juce::KeyPress::downKey, 0.0f, -puckKeyStep },
+    };
+
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (key == juce::KeyPress::homeKey)
+    {
+        placePuck (0.5f, 0.5f);
+        return true;
+    }
+    for (const auto& k : puckKeys)
+    {
+        if (key.getKeyCode() == k.keyCode)
+        {
+            placePuck (x + k.dx, y + k.dy);
+            return true;
+        }
+    }
+    return false;
+}
+
+juce::String XYPad::describePuck() const
+{
+    const auto percent = [] (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; };
+    return juce::String (EditorTexts::xySpace) + " / " + EditorTexts::xyEcho + " " + percent (x) + ", "
+           + EditorTexts::xyMotionChaos + " " + percent (y);
+}
+
+// To a screen reader the pad is a group whose value says where the puck is; the arrows move it.
+std::unique_ptr<juce::AccessibilityHandler> XYPad::createAccessibilityHandler()
+{
+    struct PuckValue : juce::AccessibilityTextValueInterface
+    {
+        explicit PuckValue (const XYPad& p) : pad (p) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return pad.describePuck(); }
+        void setValueAsString (const juce::String&) override {}
+        const XYPad& pad;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<PuckValue> (*this) });
 }
 
 void XYPad::paint (juce::Graphics& g)

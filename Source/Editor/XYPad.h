@@ -22,6 +22,12 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    // The arrows move the puck by a twentieth of the pad, Home puts it back in the middle; each
+    // press is one change gesture per parameter.
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    // Where the puck is, as a screen reader says it.
+    juce::String describePuck() const;
 
     // Closes any open gesture and stops writing: the editor calls this when it goes away
     // while the pad's call-out box is still open.
@@ -35,6 +41,8 @@ public:
 private:
     juce::Rectangle<float> playArea() const;
     void moveTo (juce::Point<float> position);
+    // One whole change gesture that puts the puck at (newX, newY), each 0 .. 1.
+    void placePuck (float newX, float newY);
     void applyMapping();
     void beginGestures();
     void endGestures();

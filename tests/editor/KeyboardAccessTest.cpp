@@ -183,7 +183,18 @@ TEST (EditorKeyboard, EveryControlAnswersItsKeys)
 
     Access::xyLiveButton (e).grabKeyboardFocus();
     f.press (space);
-    EXPECT_NE (Access::xyLiveBox (e), nullptr);
+    ASSERT_NE (Access::xyLivePad (e), nullptr);
+    auto& pad = *Access::xyLivePad (e);
+    EXPECT_TRUE (pad.hasKeyboardFocus (false)) << "the pad takes the keyboard as it opens";
+    const auto puck = juce::Point<float> (pad.getPuckX(), pad.getPuckY());
+    f.press (right);
+    f.press (up);
+    EXPECT_GT (pad.getPuckX(), puck.x);
+    EXPECT_GT (pad.getPuckY(), puck.y);
+    auto* padAccess = pad.getAccessibilityHandler();
+    ASSERT_NE (padAccess, nullptr);
+    EXPECT_EQ (padAccess->getTitle(), "XY pad");
+    EXPECT_TRUE (padAccess->getValueInterface()->getCurrentValueAsString().contains ("%"));
     Access::xyLiveBox (e)->exitModalState (0);
     HostWindow::settle (50);
 
