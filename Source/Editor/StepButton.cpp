@@ -1,9 +1,9 @@
 #include "StepButton.h"
 
 #include "Engine/EngineParameters.h"
-
 #include "JuceCompat.h"
 #include "Palette.h"
+#include "ReadOnlyTextValue.h"
 
 namespace
 {
@@ -102,19 +102,10 @@ bool StepButton::keyPressed (const juce::KeyPress& key)
 // moves the step to the next effect, as a click does.
 std::unique_ptr<juce::AccessibilityHandler> StepButton::createAccessibilityHandler()
 {
-    struct EffectValue : juce::AccessibilityTextValueInterface
-    {
-        explicit EffectValue (const StepButton& b) : button (b) {}
-        bool isReadOnly() const override { return true; }
-        juce::String getCurrentValueAsString() const override { return button.getEffectName(); }
-        void setValueAsString (const juce::String&) override {}
-        const StepButton& button;
-    };
-
     return std::make_unique<juce::AccessibilityHandler> (
         *this, juce::AccessibilityRole::button,
         juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { triggerClick(); }),
-        juce::AccessibilityHandler::Interfaces { std::make_unique<EffectValue> (*this) });
+        juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyTextValue> ([this] { return getEffectName(); }) });
 }
 
 bool StepButton::setLightLevel (float level) noexcept

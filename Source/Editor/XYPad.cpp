@@ -1,6 +1,7 @@
 #include "XYPad.h"
 
 #include "EditorTexts.h"
+#include "ReadOnlyTextValue.h"
 #include "JuceCompat.h"
 #include "Palette.h"
 
@@ -201,17 +202,8 @@ juce::String XYPad::describePuck() const
 // To a screen reader the pad is a group whose value says where the puck is; the arrows move it.
 std::unique_ptr<juce::AccessibilityHandler> XYPad::createAccessibilityHandler()
 {
-    struct PuckValue : juce::AccessibilityTextValueInterface
-    {
-        explicit PuckValue (const XYPad& p) : pad (p) {}
-        bool isReadOnly() const override { return true; }
-        juce::String getCurrentValueAsString() const override { return pad.describePuck(); }
-        void setValueAsString (const juce::String&) override {}
-        const XYPad& pad;
-    };
-
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
-                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<PuckValue> (*this) });
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyTextValue> ([this] { return describePuck(); }) });
 }
 
 void XYPad::paint (juce::Graphics& g)
