@@ -162,6 +162,7 @@ void BrewlingerAudioProcessor::processLiveBlock (juce::AudioBuffer<float>& buffe
     }
 
     currentStep.store (engine.getReportedStep(), std::memory_order_relaxed);
+    stepLights.publish (engine.getFireCounts());
 }
 
 // Nobody listens live to a non-realtime run, so a bar whose capture has just ended is rendered

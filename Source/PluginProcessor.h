@@ -2,6 +2,7 @@
 
 #include "BrewSession.h"
 #include "Engine/EffectEngine.h"
+#include "Engine/StepLights.h"
 #include "HostPositionMemory.h"
 #include "LoopRecorder.h"
 #include "OutputLevelMatcher.h"
@@ -111,6 +112,8 @@ public:
     juce::String getLastRefusal() const { return session.getLastRefusal(); }
 
     int getCurrentStep() const noexcept { return currentStep.load (std::memory_order_relaxed); }
+    // Which steps fired their effect, for a view to light them (any thread).
+    const brewlinger::StepLights& getStepLights() const noexcept { return stepLights; }
     float getTempo() const noexcept override { return tempo.load (std::memory_order_relaxed); }
     double getSampleRateInUse() const noexcept override { return sampleRate.load (std::memory_order_relaxed); }
     CaptureState getCaptureState() const noexcept { return recorder.getState(); }
@@ -158,6 +161,7 @@ private:
     brewlinger::OutputLevelMatcher levelMatcher;
 
     std::atomic<int> currentStep { 0 };
+    brewlinger::StepLights stepLights;
     std::atomic<float> tempo { brewlinger::ParameterStore::defaultTempo };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> rateSupported { true };

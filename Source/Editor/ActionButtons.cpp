@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "ActionButtons.h"
 
 #include "JuceCompat.h"
 #include "Palette.h"
@@ -59,10 +59,13 @@ void drawArrowLine (juce::Graphics& g, float x1, float y1, float x2, float y2, f
 }
 } // namespace
 
-//==============================================================================
-BrewlingerAudioProcessorEditor::RandomiseButton::RandomiseButton() : juce::Button ("Musical randomise") {}
+namespace brewlinger
+{
 
-void BrewlingerAudioProcessorEditor::RandomiseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+//==============================================================================
+RandomiseButton::RandomiseButton() : juce::Button ("Musical randomise") {}
+
+void RandomiseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto f = drawPlate (g, *this, rollLook, highlighted, down);
 
@@ -103,9 +106,9 @@ void BrewlingerAudioProcessorEditor::RandomiseButton::paintButton (juce::Graphic
 }
 
 //==============================================================================
-BrewlingerAudioProcessorEditor::ShuffleButton::ShuffleButton() : juce::Button ("Shuffle effect steps") {}
+ShuffleButton::ShuffleButton() : juce::Button ("Shuffle effect steps") {}
 
-void BrewlingerAudioProcessorEditor::ShuffleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+void ShuffleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto f = drawPlate (g, *this, shuffleLook, highlighted, down);
 
@@ -131,9 +134,9 @@ void BrewlingerAudioProcessorEditor::ShuffleButton::paintButton (juce::Graphics&
 }
 
 //==============================================================================
-BrewlingerAudioProcessorEditor::FlipButton::FlipButton() : juce::Button ("Flip to musical opposite") {}
+FlipButton::FlipButton() : juce::Button ("Flip to musical opposite") {}
 
-void BrewlingerAudioProcessorEditor::FlipButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+void FlipButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto f = drawPlate (g, *this, flipLook, highlighted, down);
 
@@ -160,9 +163,9 @@ void BrewlingerAudioProcessorEditor::FlipButton::paintButton (juce::Graphics& g,
 }
 
 //==============================================================================
-BrewlingerAudioProcessorEditor::RecycleButton::RecycleButton() : juce::Button ("ReCycle pattern and export WAV") {}
+RecycleButton::RecycleButton() : juce::Button ("ReCycle pattern and export WAV") {}
 
-void BrewlingerAudioProcessorEditor::RecycleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+void RecycleButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto f = drawPlate (g, *this, recycleLook, highlighted, down);
 
@@ -178,3 +181,5 @@ void BrewlingerAudioProcessorEditor::RecycleButton::paintButton (juce::Graphics&
 
     drawFittedLabel (g, recycleLook, f);
 }
+
+} // namespace brewlinger

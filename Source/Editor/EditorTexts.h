@@ -66,7 +66,7 @@ inline constexpr const char* presetExtension = "brewlinger";
 inline constexpr const char* brewsHeading = "BREWS";
 inline constexpr const char* reseqHeading = "RESEQ - REBUILD THE CAPTURED BEAT";
 
-// Painted by the editor and the XY pad.
+// Painted by the window's sections and the XY pad.
 inline constexpr const char* emptyTube = "NO WAV YET  -  RECYCLE A BAR";
 inline constexpr const char* versionBadge = "beta " BREWLINGER_VERSION_STRING;
 inline constexpr const char* fallbackTitle = "BREWLINGER";

@@ -1,6 +1,9 @@
-#include "PluginEditor.h"
+#include "FileDialogs.h"
 
-using namespace brewlinger;
+#include "EditorTexts.h"
+
+namespace brewlinger
+{
 
 namespace
 {
@@ -22,16 +25,24 @@ juce::File withExtension (const juce::File& file, const char* extension)
 }
 } // namespace
 
-void BrewlingerAudioProcessorEditor::wireFileDialogs()
+FileDialogs::FileDialogs (BrewSession& s, const LoopRecorder& r, Tube& t, RecipeBar& b)
+    : session (s), recorder (r), tube (t), recipes (b), chooserLauncher (std::make_unique<NativeFileChooserLauncher>())
 {
-    dragPad->onClick = [this] { launchExport(); };
-    saveButton.onClick = [this] { launchSavePreset(); };
-    loadButton.onClick = [this] { launchLoadPreset(); };
+    tube.getDragPad().onClick = [this] { launchExport(); };
+    recipes.getSaveButton().onClick = [this] { launchSavePreset(); };
+    recipes.getLoadButton().onClick = [this] { launchLoadPreset(); };
 }
 
-// The editor holds one chooser; a new launch drops the old one, whose callback then never runs.
+FileDialogs::~FileDialogs()
+{
+    tube.getDragPad().onClick = nullptr;
+    recipes.getSaveButton().onClick = nullptr;
+    recipes.getLoadButton().onClick = nullptr;
+}
+
+// One chooser is held; a new launch drops the old one, whose callback then never runs.
 // An export dialog dropped that way must give up its guard here, or export would stay blocked.
-void BrewlingerAudioProcessorEditor::launchChooser (const FileChooserRequest& request,
+void FileDialogs::launchChooser (const FileChooserRequest& request,
                                                     FileChooserLauncher::ResultCallback onResult, bool isExport)
 {
     fileChooser.reset();
@@ -40,9 +51,9 @@ void BrewlingerAudioProcessorEditor::launchChooser (const FileChooserRequest& re
 }
 
 //==============================================================================
-void BrewlingerAudioProcessorEditor::launchExport()
+void FileDialogs::launchExport()
 {
-    if (exportChooserOpen || ! isPreviewing())
+    if (exportChooserOpen || recorder.getState() != CaptureState::Previewing)
         return;
 
     launchChooser ({ EditorTexts::exportTitle, userFolderChild (juce::File::userMusicDirectory, EditorTexts::exportFileName),
@@ -50,7 +61,7 @@ void BrewlingerAudioProcessorEditor::launchExport()
                    [this] (const juce::File& result) { exportChosen (result); }, true);
 }
 
-void BrewlingerAudioProcessorEditor::exportChosen (juce::File result)
+void FileDialogs::exportChosen (juce::File result)
 {
     exportChooserOpen = false;
     if (result.getFullPathName().isEmpty())
@@ -58,14 +69,14 @@ void BrewlingerAudioProcessorEditor::exportChosen (juce::File result)
 
     result = withExtension (result, EditorTexts::wavExtension);
     // The export refuses by itself when the preview has gone while the dialog was open.
-    if (processor.exportRecycledWav (result))
-        showStatus (EditorTexts::wavExported);
+    if (session.exportRecycledWav (result))
+        tube.showStatus (EditorTexts::wavExported);
     else
-        showError (EditorTexts::wavExportFailed);
+        tube.showError (EditorTexts::wavExportFailed);
 }
 
 //==============================================================================
-void BrewlingerAudioProcessorEditor::launchSavePreset()
+void FileDialogs::launchSavePreset()
 {
     launchChooser ({ EditorTexts::savePresetTitle,
                      userFolderChild (juce::File::userDocumentsDirectory, EditorTexts::presetFileName),
@@ -73,16 +84,16 @@ void BrewlingerAudioProcessorEditor::launchSavePreset()
                    [this] (const juce::File& result) { savePresetChosen (result); }, false);
 }
 
-void BrewlingerAudioProcessorEditor::savePresetChosen (juce::File result)
+void FileDialogs::savePresetChosen (juce::File result)
 {
     if (result.getFullPathName().isEmpty())
         return;
 
     result = withExtension (result, EditorTexts::presetExtension);
-    showFileResult (processor.getSession().savePresetFile (result), EditorTexts::presetSaved, EditorTexts::saveFailed);
+    showFileResult (session.savePresetFile (result), EditorTexts::presetSaved, EditorTexts::saveFailed);
 }
 
-void BrewlingerAudioProcessorEditor::launchLoadPreset()
+void FileDialogs::launchLoadPreset()
 {
     launchChooser ({ EditorTexts::loadPresetTitle, userFolderChild (juce::File::userDocumentsDirectory, nullptr),
                      EditorTexts::presetPattern, openFlags },
@@ -90,19 +101,21 @@ void BrewlingerAudioProcessorEditor::launchLoadPreset()
 }
 
 // Any file is attempted, whatever its extension: the load itself decides whether it is a preset.
-void BrewlingerAudioProcessorEditor::loadPresetChosen (const juce::File& result)
+void FileDialogs::loadPresetChosen (const juce::File& result)
 {
     if (result.getFullPathName().isEmpty())
         return;
 
-    showFileResult (processor.getSession().loadPresetFile (result), EditorTexts::presetLoaded, EditorTexts::loadFailed);
+    showFileResult (session.loadPresetFile (result), EditorTexts::presetLoaded, EditorTexts::loadFailed);
 }
 
 // A failure names its cause after the failure's own text.
-void BrewlingerAudioProcessorEditor::showFileResult (const juce::Result& result, const char* done, const char* failed)
+void FileDialogs::showFileResult (const juce::Result& result, const char* done, const char* failed)
 {
     if (result.wasOk())
-        showStatus (done);
+        tube.showStatus (done);
     else
-        showError (failed + juce::String (EditorTexts::causeSeparator) + result.getErrorMessage().toUpperCase());
+        tube.showError (failed + juce::String (EditorTexts::causeSeparator) + result.getErrorMessage().toUpperCase());
 }
+
+} // namespace brewlinger

@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "RecycleDragPad.h"
 
 #include "JuceCompat.h"
 #include "Palette.h"
@@ -7,24 +7,27 @@
 
 using namespace brewlinger;
 
-BrewlingerAudioProcessorEditor::RecycleDragPad::RecycleDragPad (BrewlingerAudioProcessor& p) : processor (p)
+namespace brewlinger
+{
+
+RecycleDragPad::RecycleDragPad (BrewSession& s) : session (s)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     setVisible (false);
 }
 
-BrewlingerAudioProcessorEditor::RecycleDragPad::~RecycleDragPad()
+RecycleDragPad::~RecycleDragPad()
 {
     onClick = nullptr;
 }
 
-void BrewlingerAudioProcessorEditor::RecycleDragPad::mouseDown (const juce::MouseEvent& e)
+void RecycleDragPad::mouseDown (const juce::MouseEvent& e)
 {
     mouseDownPosition = e.getPosition();
     dragStarted = false;
 }
 
-void BrewlingerAudioProcessorEditor::RecycleDragPad::mouseDrag (const juce::MouseEvent& e)
+void RecycleDragPad::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragStarted)
         return;
@@ -36,24 +39,44 @@ void BrewlingerAudioProcessorEditor::RecycleDragPad::mouseDrag (const juce::Mous
 
     // Re-render before every drag, so the file the host receives matches the current pattern.
     ++dragAttempts;
-    if (! processor.refreshPreviewFile())
+    if (! session.refreshPreviewFile())
         return;
 
-    const auto file = processor.getPreviewFile();
+    const auto file = session.getPreviewFile();
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
 
     dragStarted = juce::DragAndDropContainer::performExternalDragDropOfFiles (juce::StringArray (file.getFullPathName()), false);
 }
 
-void BrewlingerAudioProcessorEditor::RecycleDragPad::mouseUp (const juce::MouseEvent&)
+void RecycleDragPad::mouseUp (const juce::MouseEvent&)
 {
     if (! dragStarted && onClick != nullptr)
         onClick();
     dragStarted = false;
 }
 
-void BrewlingerAudioProcessorEditor::RecycleDragPad::paint (juce::Graphics& g)
+bool RecycleDragPad::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::returnKey && key != juce::KeyPress::spaceKey)
+        return false;
+    if (onClick != nullptr)
+        onClick();
+    return true;
+}
+
+// A button to a screen reader: pressing it does what a click does (a drag needs the mouse).
+std::unique_ptr<juce::AccessibilityHandler> RecycleDragPad::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] {
+            if (onClick != nullptr)
+                onClick();
+        }));
+}
+
+void RecycleDragPad::paint (juce::Graphics& g)
 {
     const auto c = (float) juce::jmax (0, getWidth() - 2);
     const auto d = (float) juce::jmax (0, getHeight() - 2);
@@ -82,3 +105,5 @@ void BrewlingerAudioProcessorEditor::RecycleDragPad::paint (juce::Graphics& g)
     g.setFont (compat::makeFont (8.5f, juce::Font::bold));
     g.drawFittedText ("DRAG TO ABLETON  /  CLICK TO SAVE", { x, 15, width, textHeight }, juce::Justification::centredLeft, 1);
 }
+
+} // namespace brewlinger

@@ -1,18 +1,29 @@
-#include "PluginEditor.h"
+#include "StepAmountControl.h"
 
 #include "JuceCompat.h"
 #include "Palette.h"
 
-using namespace brewlinger;
+namespace brewlinger
+{
 
-BrewlingerAudioProcessorEditor::StepAmountControl::StepAmountControl (juce::RangedAudioParameter* amountParameter)
+namespace
+{
+constexpr float smallKeyStep = 0.01f, largeKeyStep = 0.1f;
+
+juce::String percentText (float amount)
+{
+    return juce::String (juce::roundToInt (amount * 100.0f)) + "%";
+}
+} // namespace
+
+StepAmountControl::StepAmountControl (juce::RangedAudioParameter* amountParameter)
     : parameter (amountParameter)
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     followParameter();
 }
 
-bool BrewlingerAudioProcessorEditor::StepAmountControl::followParameter()
+bool StepAmountControl::followParameter()
 {
     if (parameter == nullptr)
         return false;
@@ -23,14 +34,14 @@ bool BrewlingerAudioProcessorEditor::StepAmountControl::followParameter()
     return true;
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::writeValue (float normalised)
+void StepAmountControl::writeValue (float normalised)
 {
     parameter->setValueNotifyingHost (normalised);
     followParameter();
     repaint();
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::paint (juce::Graphics& g)
+void StepAmountControl::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -45,7 +56,7 @@ void BrewlingerAudioProcessorEditor::StepAmountControl::paint (juce::Graphics& g
     g.fillRoundedRectangle (1.0f, 3.0f, length, barHeight, 4.0f);
 
     // The bar is light and the track dark: the text takes the opposite of whichever lies beneath.
-    const auto text = juce::String (juce::roundToInt (v * 100.0f)) + "%";
+    const auto text = percentText (v);
     const juce::Rectangle<int> textArea (1, 3, juce::roundToInt (w - 2.0f), juce::roundToInt (h - 6.0f));
     const auto bar = juce::Rectangle<float> (1.0f, 0.0f, length, h).toNearestInt();
     g.setFont (compat::makeFont (juce::jlimit (9.0f, 12.0f, h * 0.55f), juce::Font::bold));
@@ -63,31 +74,84 @@ void BrewlingerAudioProcessorEditor::StepAmountControl::paint (juce::Graphics& g
     }
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::setValueFrom (const juce::MouseEvent& e)
+void StepAmountControl::setValueFrom (const juce::MouseEvent& e)
 {
     const auto width = getWidth() < 2 ? 1.0f : (float) getWidth();
     writeValue (juce::jlimit (0.0f, 1.0f, e.position.x / width));
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseDown (const juce::MouseEvent& e)
+void StepAmountControl::mouseDown (const juce::MouseEvent& e)
 {
     parameter->beginChangeGesture();
     setValueFrom (e);
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseDrag (const juce::MouseEvent& e)
+void StepAmountControl::mouseDrag (const juce::MouseEvent& e)
 {
     setValueFrom (e);
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseUp (const juce::MouseEvent&)
+void StepAmountControl::mouseUp (const juce::MouseEvent&)
 {
     parameter->endChangeGesture();
 }
 
-void BrewlingerAudioProcessorEditor::StepAmountControl::mouseDoubleClick (const juce::MouseEvent&)
+void StepAmountControl::mouseDoubleClick (const juce::MouseEvent&)
+{
+    setAmount (1.0f);
+}
+
+void StepAmountControl::setAmount (float normalised)
 {
     parameter->beginChangeGesture();
-    writeValue (1.0f);
+    writeValue (juce::jlimit (0.0f, 1.0f, normalised));
     parameter->endChangeGesture();
 }
+
+bool StepAmountControl::keyPressed (const juce::KeyPress& key)
+{
+    struct AmountKey
+    {
+        int keyCode;
+        float step; // added to the amount; the ends are reached by any step past them
+    };
+    static const AmountKey amountKeys[] {
+        { juce::KeyPress::upKey, smallKeyStep },     { juce::KeyPress::rightKey, smallKeyStep },
+        { juce::KeyPress::downKey, -smallKeyStep },  { juce::KeyPress::leftKey, -smallKeyStep },
+        { juce::KeyPress::pageUpKey, largeKeyStep }, { juce::KeyPress::pageDownKey, -largeKeyStep },
+        { juce::KeyPress::endKey, 1.0f },            { juce::KeyPress::homeKey, -1.0f },
+    };
+
+    if (parameter == nullptr || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    for (const auto& k : amountKeys)
+    {
+        if (key.getKeyCode() == k.keyCode)
+        {
+            setAmount (parameter->getValue() + k.step);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A slider to a screen reader: the amount in percent, settable.
+std::unique_ptr<juce::AccessibilityHandler> StepAmountControl::createAccessibilityHandler()
+{
+    struct AmountValue : juce::AccessibilityValueInterface
+    {
+        explicit AmountValue (StepAmountControl& c) : control (c) {}
+        bool isReadOnly() const override { return control.parameter == nullptr; }
+        double getCurrentValue() const override { return control.getShownValue(); }
+        juce::String getCurrentValueAsString() const override { return percentText (control.getShownValue()); }
+        void setValue (double value) override { control.setAmount ((float) value); }
+        void setValueAsString (const juce::String& text) override { control.setAmount (text.getFloatValue() / 100.0f); }
+        AccessibleValueRange getRange() const override { return { { 0.0, 1.0 }, (double) smallKeyStep }; }
+        StepAmountControl& control;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<AmountValue> (*this) });
+}
+
+} // namespace brewlinger

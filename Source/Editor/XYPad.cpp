@@ -1,5 +1,7 @@
-#include "PluginEditor.h"
+#include "XYPad.h"
 
+#include "EditorTexts.h"
+#include "ReadOnlyTextValue.h"
 #include "JuceCompat.h"
 #include "Palette.h"
 
@@ -19,6 +21,7 @@ constexpr float marginsHeight = 68.0f;
 constexpr float minimumWet = 0.12f;
 constexpr float chaosScale = 0.8f;
 constexpr float balancedSendsFloor = 0.001f;
+constexpr float puckKeyStep = 0.05f;
 
 struct PadValues
 {
@@ -43,7 +46,10 @@ void writePlain (juce::RangedAudioParameter* parameter, float value)
 }
 } // namespace
 
-BrewlingerAudioProcessorEditor::XYPad::XYPad (juce::AudioProcessorValueTreeState& tree)
+namespace brewlinger
+{
+
+XYPad::XYPad (juce::AudioProcessorValueTreeState& tree)
     : echoParam (tree.getParameter ("echo")),
       spaceParam (tree.getParameter ("space")),
       motionParam (tree.getParameter ("motion")),
@@ -57,26 +63,28 @@ BrewlingerAudioProcessorEditor::XYPad::XYPad (juce::AudioProcessorValueTreeState
 
     setSize (padSize, padSize);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    setWantsKeyboardFocus (true);
+    setTitle ("XY pad");
     repaint();
 }
 
-BrewlingerAudioProcessorEditor::XYPad::~XYPad()
+XYPad::~XYPad()
 {
     endGestures();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::releaseParameters()
+void XYPad::releaseParameters()
 {
     endGestures();
     echoParam = spaceParam = motionParam = chaosParam = nullptr;
 }
 
-std::array<juce::RangedAudioParameter*, 4> BrewlingerAudioProcessorEditor::XYPad::parametersInWriteOrder() const
+std::array<juce::RangedAudioParameter*, 4> XYPad::parametersInWriteOrder() const
 {
     return { echoParam, spaceParam, motionParam, chaosParam };
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::beginGestures()
+void XYPad::beginGestures()
 {
     if (gestureActive)
         return;
@@ -86,7 +94,7 @@ void BrewlingerAudioProcessorEditor::XYPad::beginGestures()
     gestureActive = true;
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::endGestures()
+void XYPad::endGestures()
 {
     if (! gestureActive)
         return;
@@ -96,7 +104,7 @@ void BrewlingerAudioProcessorEditor::XYPad::endGestures()
     gestureActive = false;
 }
 
-juce::Rectangle<float> BrewlingerAudioProcessorEditor::XYPad::playArea() const
+juce::Rectangle<float> XYPad::playArea() const
 {
     return { marginX, marginTop, juce::jmax (0.0f, (float) getWidth() - marginsWidth),
              juce::jmax (0.0f, (float) getHeight() - marginsHeight) };
@@ -104,7 +112,7 @@ juce::Rectangle<float> BrewlingerAudioProcessorEditor::XYPad::playArea() const
 
 // A pad too small for its margins has no play area along that axis; the puck keeps its place
 // there rather than dividing by zero.
-void BrewlingerAudioProcessorEditor::XYPad::moveTo (juce::Point<float> position)
+void XYPad::moveTo (juce::Point<float> position)
 {
     const auto area = playArea();
     if (area.getWidth() > 0.0f)
@@ -114,7 +122,7 @@ void BrewlingerAudioProcessorEditor::XYPad::moveTo (juce::Point<float> position)
     applyMapping();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::applyMapping()
+void XYPad::applyMapping()
 {
     const auto values = mapPuck (x, y);
     writePlain (echoParam, values.echo);
@@ -124,31 +132,81 @@ void BrewlingerAudioProcessorEditor::XYPad::applyMapping()
     repaint();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseDown (const juce::MouseEvent& e)
+void XYPad::mouseDown (const juce::MouseEvent& e)
 {
     beginGestures();
     moveTo (e.position);
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseDrag (const juce::MouseEvent& e)
+void XYPad::mouseDrag (const juce::MouseEvent& e)
 {
     moveTo (e.position);
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseUp (const juce::MouseEvent&)
+void XYPad::mouseUp (const juce::MouseEvent&)
 {
     endGestures();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::mouseDoubleClick (const juce::MouseEvent&)
+void XYPad::mouseDoubleClick (const juce::MouseEvent&)
+{
+    placePuck (0.5f, 0.5f);
+}
+
+void XYPad::placePuck (float newX, float newY)
 {
     beginGestures();
-    x = y = 0.5f;
+    x = juce::jlimit (0.0f, 1.0f, newX);
+    y = juce::jlimit (0.0f, 1.0f, newY);
     applyMapping();
     endGestures();
 }
 
-void BrewlingerAudioProcessorEditor::XYPad::paint (juce::Graphics& g)
+bool XYPad::keyPressed (const juce::KeyPress& key)
+{
+    struct PuckKey
+    {
+        int keyCode;
+        float dx, dy;
+    };
+    static const PuckKey puckKeys[] {
+        { juce::KeyPress::rightKey, puckKeyStep, 0.0f }, { juce::KeyPress::leftKey, -puckKeyStep, 0.0f },
+        { juce::KeyPress::upKey, 0.0f, puckKeyStep },    { juce::KeyPress::downKey, 0.0f, -puckKeyStep },
+    };
+
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    if (key == juce::KeyPress::homeKey)
+    {
+        placePuck (0.5f, 0.5f);
+        return true;
+    }
+    for (const auto& k : puckKeys)
+    {
+        if (key.getKeyCode() == k.keyCode)
+        {
+            placePuck (x + k.dx, y + k.dy);
+            return true;
+        }
+    }
+    return false;
+}
+
+juce::String XYPad::describePuck() const
+{
+    const auto percent = [] (float v) { return juce::String (juce::roundToInt (v * 100.0f)) + "%"; };
+    return juce::String (EditorTexts::xySpace) + " / " + EditorTexts::xyEcho + " " + percent (x) + ", "
+           + EditorTexts::xyMotionChaos + " " + percent (y);
+}
+
+// To a screen reader the pad is a group whose value says where the puck is; the arrows move it.
+std::unique_ptr<juce::AccessibilityHandler> XYPad::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyTextValue> ([this] { return describePuck(); }) });
+}
+
+void XYPad::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -200,3 +258,5 @@ void BrewlingerAudioProcessorEditor::XYPad::paint (juce::Graphics& g)
     g.setFont (compat::makeFont (9.0f, juce::Font::bold));
     g.drawText (EditorTexts::xySubtle, juce::Rectangle<int> { 0, ih - 27, iw, 16 }, juce::Justification::centred, true);
 }
+
+} // namespace brewlinger

@@ -232,6 +232,10 @@ void EffectEngine::triggerStep() noexcept
     if (effect != StepEffect::Dry && random.next() > amount)
         return;
 
+    // A dry step or one at amount 0 changes nothing that could be heard.
+    if (effect != StepEffect::Dry && amount > 0.0f)
+        ++fireCounts[(std::size_t) step];
+
     startEffect (effect, amount);
     timeScale = (2.0f * random.next() - 1.0f) * parameters.chaos * 0.32f + 1.0f;
 }

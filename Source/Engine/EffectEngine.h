@@ -75,6 +75,9 @@ public:
     void process (float* left, float* right, int numSamples) noexcept;
 
     int getReportedStep() const noexcept { return reportedStep; }
+    // How often each step has fired its effect since the engine was made. A reset keeps the
+    // counts, so whoever watches them for a change never mistakes a reset for a fire.
+    const std::array<std::uint32_t, numSteps>& getFireCounts() const noexcept { return fireCounts; }
     int getStep() const noexcept { return step; }
     double getPhase() const noexcept { return phase; }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -190,6 +193,7 @@ private:
     EngineParameters parameters;
     Coefficients coefficients;
     int reportedStep = 0;
+    std::array<std::uint32_t, numSteps> fireCounts {};
 
     double sampleRate = 44100.0;
     float sampleRateFloat = 44100.0f;

@@ -22,10 +22,10 @@ juce::Colour plateAt (juce::Button& button, juce::Button::ButtonState state = ju
 TEST (EditorActionButtons, NamesAndPlates)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    Editor::RandomiseButton roll;
-    Editor::ShuffleButton shuffle;
-    Editor::FlipButton flip;
-    Editor::RecycleButton recycle;
+    brewlinger::RandomiseButton roll;
+    brewlinger::ShuffleButton shuffle;
+    brewlinger::FlipButton flip;
+    brewlinger::RecycleButton recycle;
     EXPECT_EQ (roll.getName(), "Musical randomise");
     EXPECT_EQ (shuffle.getName(), "Shuffle effect steps");
     EXPECT_EQ (flip.getName(), "Flip to musical opposite");
@@ -42,8 +42,8 @@ TEST (EditorActionButtons, NamesAndPlates)
 TEST (EditorActionButtons, HoverAndHoldChangeThePlate)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    Editor::RecycleButton recycle;
-    Editor::RandomiseButton roll;
+    brewlinger::RecycleButton recycle;
+    brewlinger::RandomiseButton roll;
     recycle.setSize (78, 78);
     roll.setSize (78, 78);
     EXPECT_EQ (plateAt (recycle, juce::Button::buttonOver), juce::Colour (0xFF419571));
@@ -55,10 +55,10 @@ TEST (EditorActionButtons, HoverAndHoldChangeThePlate)
 TEST (EditorActionButtons, TinyButtonsPaintWithoutNegativeSizes)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    Editor::RandomiseButton roll;
-    Editor::ShuffleButton shuffle;
-    Editor::FlipButton flip;
-    Editor::RecycleButton recycle;
+    brewlinger::RandomiseButton roll;
+    brewlinger::ShuffleButton shuffle;
+    brewlinger::FlipButton flip;
+    brewlinger::RecycleButton recycle;
     for (juce::Button* b : std::initializer_list<juce::Button*> { &roll, &shuffle, &flip, &recycle })
         for (int size : { 0, 1, 3, 10 })
         {

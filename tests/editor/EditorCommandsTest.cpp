@@ -81,7 +81,7 @@ TEST (EditorCommands, EachCommandReportsItsResultByTheStateAfterIt)
         if (c.storeVariationFirst)
             press (rollButton (e));
 
-        Access::flashFrames (e) = {};
+        Access::setFlashFrames (e, {});
         Access::renderAttempted (e) = true;
         const auto selectorBefore = selectorOf (e);
         press (c.button (e));
@@ -115,7 +115,7 @@ TEST (EditorCommands, RefusalsBeforePreparingFlashButNeitherShakeNorTouchTheRend
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.status);
-        Access::flashFrames (e) = {};
+        Access::setFlashFrames (e, {});
         Access::renderAttempted (e) = true;
         const auto step1 = open.processor.getParameterTree().getRawParameterValue ("step1")->load();
 

@@ -25,14 +25,15 @@ TEST (EditorConstruction, ChildrenFollowThePartsZOrder)
     }
     for (auto* c : std::initializer_list<juce::Component*> {
              &Access::randomiseButton (e), &Access::shuffleButton (e), &Access::flipButton (e), &Access::recycleButton (e),
-             &Access::dragPad (e), &Access::saveButton (e), &Access::loadButton (e), &Access::previousButton (e),
-             &Access::statusLabel (e), &Access::recipeBox (e), &Access::previousRecipeButton (e),
-             &Access::nextRecipeButton (e), &Access::xyLiveButton (e), &Access::recipeLabel (e) })
+             &Access::dragPad (e), &Access::previousButton (e), &Access::statusLabel (e), &Access::xyLiveButton (e),
+             &Access::saveButton (e), &Access::loadButton (e), &Access::recipeBox (e), &Access::previousRecipeButton (e),
+             &Access::nextRecipeButton (e), &Access::recipeLabel (e) })
         expected.push_back (c);
 
-    ASSERT_GE (e.getNumChildComponents(), (int) expected.size());
+    const auto controls = controlsInZOrder (e);
+    ASSERT_GE (controls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ (e.getChildComponent ((int) i), expected[i]) << "child " << i;
+        EXPECT_EQ (controls[i], expected[i]) << "child " << i;
 }
 
 TEST (EditorConstruction, HitAreasAreNearlyInvisibleButClickable)

@@ -45,13 +45,10 @@ std::vector<Control> clickableControls (Editor& e, const EditorLayout& l)
     return controls;
 }
 
-// The editor's own child that takes a click at p (a knob's text box answers for its knob).
+// The control that takes a click at p (a knob's text box answers for its knob).
 juce::Component* childHitAt (Editor& e, juce::Point<int> p)
 {
-    auto* hit = e.getComponentAt (p);
-    while (hit != nullptr && hit->getParentComponent() != &e)
-        hit = hit->getParentComponent();
-    return hit;
+    return controlHolding (e, e.getComponentAt (p));
 }
 
 // The centre and a point just inside the middle of each edge.

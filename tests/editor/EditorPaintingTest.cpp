@@ -34,7 +34,7 @@ TEST (EditorPainting, AFlashGlowsAroundItsButtonInItsOwnColour)
     auto& e = open.editor;
     const auto quiet = snapshotOf (e);
 
-    Access::flashFrames (e) = { 0, 0, 60, 0 }; // FLIP: pink, round
+    Access::setFlashFrames (e, { 0, 0, 60, 0 }); // FLIP: pink, round
     const auto flashing = snapshotOf (e);
     const auto flip = Access::flipButton (e).getBounds();
     const juce::Point<int> ring (flip.getX() - 6, flip.getCentreY());
@@ -82,7 +82,7 @@ TEST (EditorPainting, WritesScreenshotsOfTheMainViews)
     {
         OpenEditor open;
         Access::useFallbackFace (open.editor);
-        Access::flashFrames (open.editor) = { 45, 0, 30, 0 };
+        Access::setFlashFrames (open.editor, { 45, 0, 30, 0 });
         writePng (snapshotOf (open.editor), "editor-fallback.png");
     }
 }

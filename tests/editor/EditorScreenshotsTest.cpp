@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "ScreenshotFolder.h"
+#include "WindowOnScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,18 @@ TEST (EditorScreenshots, MainViewsAtThreeSizes)
             Access::xyLiveButton (open.editor).onClick();
             ASSERT_NE (Access::xyLiveBox (open.editor), nullptr);
             writePng (snapshotOf (open.editor), name ("xy-live"));
+        }
+        {
+            // A hit has just fired step 1 (lit), and the keyboard focus is on FLIP (ringed).
+            PreparedEditor open (Start::idle);
+            open.editor.setSize (w, h);
+            HostWindow host (open.editor);
+            auto* step = open.processor.getParameterTree().getParameter ("step1");
+            step->setValueNotifyingHost (step->convertTo0to1 (1.0f));
+            brewlinger::testing::playBlocks (open.processor, nullptr, 1, 512);
+            open.tick();
+            Access::flipButton (open.editor).grabKeyboardFocus();
+            writePng (snapshotOf (open.editor), name ("lit-and-focused"));
         }
         {
             OpenEditor open;

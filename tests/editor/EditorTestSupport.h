@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 // A processor with its editor open, inside an initialised JUCE GUI.
 struct OpenEditor
@@ -14,6 +15,34 @@ struct OpenEditor
     std::unique_ptr<juce::AudioProcessorEditor> base { processor.createEditor() };
     BrewlingerAudioProcessorEditor& editor = EditorTestAccess::editor (*base);
 };
+
+// The window's controls in paint order, each section's own controls in place of the section.
+inline std::vector<juce::Component*> controlsInZOrder (juce::Component& parent)
+{
+    std::vector<juce::Component*> controls;
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* section = dynamic_cast<brewlinger::EditorSection*> (child))
+        {
+            const auto inner = controlsInZOrder (*section);
+            controls.insert (controls.end(), inner.begin(), inner.end());
+        }
+        else
+        {
+            controls.push_back (child);
+        }
+    }
+    return controls;
+}
+
+// The control (a child of the editor or of one of its sections) that c belongs to.
+inline juce::Component* controlHolding (juce::Component& editor, juce::Component* c)
+{
+    while (c != nullptr && c->getParentComponent() != &editor
+           && dynamic_cast<brewlinger::EditorSection*> (c->getParentComponent()) == nullptr)
+        c = c->getParentComponent();
+    return c;
+}
 
 // Counts the change gestures of one parameter.
 struct GestureCounter : juce::AudioProcessorParameter::Listener

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using Pad = BrewlingerAudioProcessorEditor::RecycleDragPad;
+using Pad = brewlinger::RecycleDragPad;
 
 namespace
 {
@@ -27,7 +27,7 @@ TEST (EditorDragPad, AMoveOfFourPointTwoFourPixelsIsAClick)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     BrewlingerAudioProcessor processor;
-    Pad pad (processor);
+    Pad pad (processor.getSession());
     pad.setSize (400, 71);
     PadGesture gesture (pad);
 
@@ -40,7 +40,7 @@ TEST (EditorDragPad, AMoveOfFivePixelsAttemptsADrag)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     BrewlingerAudioProcessor processor;
-    Pad pad (processor);
+    Pad pad (processor.getSession());
     pad.setSize (400, 71);
     PadGesture gesture (pad);
 
@@ -54,7 +54,7 @@ TEST (EditorDragPad, EveryDragEventPastTheThresholdRetriesUntilADragStarts)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     BrewlingerAudioProcessor processor;
-    Pad pad (processor);
+    Pad pad (processor.getSession());
     pad.setSize (400, 71);
 
     const juce::Point<float> down (10.0f, 10.0f);
@@ -70,7 +70,7 @@ TEST (EditorDragPad, StartsHiddenWithTheDraggingHand)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     BrewlingerAudioProcessor processor;
-    Pad pad (processor);
+    Pad pad (processor.getSession());
     EXPECT_FALSE (pad.isVisible());
     EXPECT_EQ (pad.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
 }
@@ -79,7 +79,7 @@ TEST (EditorDragPad, PaintsNarrowAndWidePads)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     BrewlingerAudioProcessor processor;
-    Pad pad (processor);
+    Pad pad (processor.getSession());
     pad.setVisible (true);
     for (const auto [w, h] : { std::pair { 208, 38 }, std::pair { 24, 20 }, std::pair { 2, 2 } })
     {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-using Pad = BrewlingerAudioProcessorEditor::XYPad;
+using Pad = brewlinger::XYPad;
 
 namespace
 {

@@ -55,6 +55,7 @@ struct ChanceCase
     float amount;
     bool fires;
     int drawsPerOnset;
+    bool counted; // a fire that can be heard, which the step's fire count shows
 };
 
 class Chance : public ::testing::TestWithParam<ChanceCase> {};
@@ -87,12 +88,15 @@ TEST_P (Chance, AmountIsTheProbabilityAndTheDrawsAreCounted)
     {
         EXPECT_EQ (engine.getEnvelopes().echo > 0.0f, c.fires);
     }
+    EXPECT_EQ (engine.getFireCounts()[4], c.counted ? 12u : 0u);
+    engine.reset();
+    EXPECT_EQ (engine.getFireCounts()[4], c.counted ? 12u : 0u) << "a reset keeps the counts";
 }
 
 INSTANTIATE_TEST_SUITE_P (OnsetTrigger, Chance,
-                          ::testing::Values (ChanceCase { StepEffect::Echo, 1.0f, true, 2 },
-                                             ChanceCase { StepEffect::Echo, 0.0f, false, 1 },   // a failed draw changes nothing
-                                             ChanceCase { StepEffect::Dry, 0.0f, true, 1 })); // DRY skips the chance draw only
+                          ::testing::Values (ChanceCase { StepEffect::Echo, 1.0f, true, 2, true },
+                                             ChanceCase { StepEffect::Echo, 0.0f, false, 1, false }, // a failed draw changes nothing
+                                             ChanceCase { StepEffect::Dry, 0.0f, true, 1, false })); // DRY skips the chance draw only
 
 TEST (OnsetTrigger, ChaosZeroKeepsTheEchoTimeExact)
 {

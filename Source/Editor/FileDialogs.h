@@ -1,0 +1,51 @@
+#pragma once
+
+#include "BrewSession.h"
+#include "FileChooserLauncher.h"
+#include "LoopRecorder.h"
+#include "RecipeBar.h"
+#include "Tube.h"
+
+#include <memory>
+
+namespace brewlinger
+{
+
+// The window's file dialogs: a click on the tube exports the recycled WAV, SAVE and LOAD write
+// and read preset files; each answers on the status line. One dialog is open at a time: a new
+// launch drops the old one, whose callback then never runs.
+//
+// Message thread only.
+class FileDialogs
+{
+public:
+    FileDialogs (BrewSession&, const LoopRecorder&, Tube&, RecipeBar&);
+    ~FileDialogs();
+
+    // Replaces how dialogs are shown (the platform's own by default).
+    void setLauncher (std::unique_ptr<FileChooserLauncher> launcher) { chooserLauncher = std::move (launcher); }
+    bool isExportChooserOpen() const noexcept { return exportChooserOpen; }
+
+private:
+    void launchChooser (const FileChooserRequest&, FileChooserLauncher::ResultCallback, bool isExport);
+    void launchExport();
+    void launchSavePreset();
+    void launchLoadPreset();
+    void exportChosen (juce::File result);
+    void savePresetChosen (juce::File result);
+    void loadPresetChosen (const juce::File& result);
+    void showFileResult (const juce::Result& result, const char* done, const char* failed);
+
+    BrewSession& session;
+    const LoopRecorder& recorder;
+    Tube& tube;
+    RecipeBar& recipes;
+
+    std::unique_ptr<FileChooserLauncher> chooserLauncher;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    bool exportChooserOpen = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FileDialogs)
+};
+
+} // namespace brewlinger
