@@ -51,6 +51,9 @@ struct HostWindow
 {
     explicit HostWindow (juce::Component& content)
     {
+        // The virtual display's pointer starts in the middle of the screen, over a knob of a
+        // window that opens there: the hover it would report at some moment of a test repaints.
+        juce::Desktop::setMousePosition ({ 4000, 4000 });
         window.setContentNonOwned (&content, true);
         window.setVisible (true);
         settle();
