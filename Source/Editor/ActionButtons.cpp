@@ -1,7 +1,7 @@
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
+#include "Editor/Palette.h"
 #include "JuceCompat.h"
-#include "Palette.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 using namespace brewlinger;
 

@@ -1,9 +1,9 @@
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
-#include "EditorLayout.h"
-#include "FaceArt.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/FaceArt.h"
+#include "Editor/Palette.h"
 #include "JuceCompat.h"
-#include "Palette.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "BeatRebuild.h"
-#include "FactoryRecipes.h"
-#include "PatternBrewer.h"
+#include "Brewing/BeatRebuild.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Session/PatternBrewer.h"
 
 #include <gtest/gtest.h>
 

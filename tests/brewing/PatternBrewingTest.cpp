@@ -1,7 +1,7 @@
 #include "processor/PreviewFixture.h"
 
-#include "BeatRebuild.h"
-#include "FactoryRecipes.h"
+#include "Brewing/BeatRebuild.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <gtest/gtest.h>
 

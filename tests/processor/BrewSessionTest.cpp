@@ -1,8 +1,8 @@
 #include "processor/ProcessorTestSupport.h"
 #include "processor/SessionTestAccess.h"
 
-#include "FactoryRecipes.h"
-#include "PluginProcessor.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Plugin/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

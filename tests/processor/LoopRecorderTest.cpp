@@ -1,4 +1,4 @@
-#include "LoopRecorder.h"
+#include "Capture/LoopRecorder.h"
 
 #include <gtest/gtest.h>
 

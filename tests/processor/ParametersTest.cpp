@@ -1,6 +1,6 @@
-#include "FactoryRecipes.h"
-#include "Parameters.h"
-#include "PluginProcessor.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Parameters/Parameters.h"
+#include "Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "processor/PreviewFixture.h"
 
-#include "LoopLevelling.h"
-#include "RecycleRenderer.h"
+#include "Brewing/LoopLevelling.h"
+#include "Capture/RecycleRenderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #include "processor/PreviewFixture.h"
 
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "processor/PreviewFixture.h"
 
+#include "Capture/WavFile.h"
 #include "JuceCompat.h"
-#include "WavFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 
-#include "FactoryRecipes.h"
-#include "LoopLevelling.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Brewing/LoopLevelling.h"
 
 using namespace brewlinger;
 
@@ -260,7 +260,24 @@ void BrewlingerAudioProcessor::normaliseLoop (juce::AudioBuffer<float>& buffer, 
 }
 
 //==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+namespace
 {
-    return new BrewlingerAudioProcessor();
+// Set once by the plug-in's entry point (or a test program) and read by any instance after.
+std::atomic<BrewlingerAudioProcessor::EditorFactory> editorFactory { nullptr };
+} // namespace
+
+void BrewlingerAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory.store (factory);
+}
+
+juce::AudioProcessorEditor* BrewlingerAudioProcessor::createEditor()
+{
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this) : nullptr;
+}
+
+bool BrewlingerAudioProcessor::hasEditor() const
+{
+    return editorFactory.load() != nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Brewing/PatternMemory.h"
 #include "Engine/EngineParameters.h"
-#include "Parameters.h"
-#include "PatternBrewer.h"
+#include "Parameters/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

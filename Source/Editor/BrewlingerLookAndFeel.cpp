@@ -1,7 +1,7 @@
-#include "BrewlingerLookAndFeel.h"
+#include "Editor/BrewlingerLookAndFeel.h"
 
-#include "Palette.h"
-#include "Parameters.h"
+#include "Editor/Palette.h"
+#include "Parameters/Parameters.h"
 
 namespace
 {

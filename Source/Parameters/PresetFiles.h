@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Parameters.h"
+#include "Parameters/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "ParameterStore.h"
+#include "Parameters/ParameterStore.h"
 
 #include <cmath>
 

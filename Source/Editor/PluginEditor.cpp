@@ -1,9 +1,9 @@
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 
-#include "EditorLayout.h"
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/Palette.h"
 #include "JuceCompat.h"
-#include "Palette.h"
 
 #include <optional>
 
@@ -50,12 +50,6 @@ void setTextButtonColours (juce::TextButton& button, juce::Colour face, juce::Co
         button.setColour (juce::TextButton::textColourOnId, *textOn);
 }
 } // namespace
-
-// Defined beside the editor, so the processor's own sources never include an editor header.
-juce::AudioProcessorEditor* BrewlingerAudioProcessor::createEditor()
-{
-    return new BrewlingerAudioProcessorEditor (*this);
-}
 
 BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioProcessor& p)
     : AudioProcessorEditor (p), processor (p), chooserLauncher (std::make_unique<NativeFileChooserLauncher>())

@@ -1,8 +1,8 @@
-#include "LoopRecorder.h"
+#include "Capture/LoopRecorder.h"
 
+#include "Brewing/LoopLevelling.h"
 #include "Engine/EngineParameters.h"
 #include "Engine/EngineTables.h"
-#include "LoopLevelling.h"
 
 #include <cmath>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 namespace brewlinger
 {

@@ -1,6 +1,6 @@
-#include "Parameters.h"
+#include "Parameters/Parameters.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 namespace brewlinger
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BrewlingerLookAndFeel.h"
+#include "Editor/BrewlingerLookAndFeel.h"
 #include "Editor/EditorTexts.h"
 #include "Editor/FileChooserLauncher.h"
-#include "PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,4 +1,4 @@
-#include "StateText.h"
+#include "Parameters/StateText.h"
 
 #include <cmath>
 #include <cstdlib>

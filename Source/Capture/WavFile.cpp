@@ -1,4 +1,4 @@
-#include "WavFile.h"
+#include "Capture/WavFile.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "PresetFiles.h"
+#include "Parameters/PresetFiles.h"
 
-#include "StateText.h"
+#include "Parameters/StateText.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Brewing/PatternMemory.h"
 #include "Engine/EngineParameters.h"
-#include "PatternMemory.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

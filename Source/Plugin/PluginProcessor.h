@@ -1,15 +1,15 @@
 #pragma once
 
-#include "BrewSession.h"
+#include "Capture/LoopRecorder.h"
+#include "Capture/RecycleRenderer.h"
 #include "Engine/EffectEngine.h"
-#include "HostPositionMemory.h"
-#include "LoopRecorder.h"
-#include "OutputLevelMatcher.h"
-#include "ParameterStore.h"
-#include "Parameters.h"
-#include "PatternBrewer.h"
-#include "PresetFiles.h"
-#include "RecycleRenderer.h"
+#include "Parameters/Parameters.h"
+#include "Parameters/ParameterStore.h"
+#include "Parameters/PresetFiles.h"
+#include "Plugin/HostPositionMemory.h"
+#include "Plugin/OutputLevelMatcher.h"
+#include "Session/BrewSession.h"
+#include "Session/PatternBrewer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,8 +43,15 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     //==============================================================================
+    // The window is built a layer above: the plug-in's entry point hands its factory over
+    // before the first processor exists, so the processor and all below it build and run with
+    // no editor code (the command-line renderer, the benchmarks, the sanitizer builds). Without
+    // a factory the processor has no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (BrewlingerAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override;
 
     const juce::String getName() const override { return "Brewlinger"; }
     bool acceptsMidi() const override { return false; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PatternMemory.h"
+#include "Brewing/PatternMemory.h"
 
 #include <juce_core/juce_core.h>
 
@@ -9,19 +9,6 @@
 
 namespace brewlinger
 {
-
-// The brewer's narrow view of the parameters: it reads the whole sound and writes it back one
-// value at a time, each write a host-visible change gesture.
-class PatternParameters
-{
-public:
-    virtual ~PatternParameters() = default;
-
-    virtual PatternSound readSound() const = 0;
-    virtual void writeMacro (int macroIndex, float plainValue) = 0;
-    virtual void writeStep (int stepIndex, int effect) = 0;
-    virtual void writeAmount (int stepIndex, float amount) = 0;
-};
 
 // Changes the step pattern and the macros: factory recipes, ROLL, SHUFFLE, FLIP, the one-slot
 // previous variation and the choice of how the next render rebuilds the bar. It knows nothing

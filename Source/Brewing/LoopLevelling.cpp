@@ -1,4 +1,4 @@
-#include "LoopLevelling.h"
+#include "Brewing/LoopLevelling.h"
 
 #include <algorithm>
 #include <array>

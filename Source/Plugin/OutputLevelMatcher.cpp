@@ -1,4 +1,4 @@
-#include "OutputLevelMatcher.h"
+#include "Plugin/OutputLevelMatcher.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "LoopRecorder.h"
-#include "ParameterStore.h"
-#include "PatternBrewer.h"
-#include "PresetFiles.h"
-#include "RecycleRenderer.h"
+#include "Capture/LoopRecorder.h"
+#include "Capture/RecycleRenderer.h"
+#include "Parameters/ParameterStore.h"
+#include "Parameters/PresetFiles.h"
+#include "Session/PatternBrewer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

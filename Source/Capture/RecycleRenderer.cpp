@@ -1,9 +1,9 @@
-#include "RecycleRenderer.h"
+#include "Capture/RecycleRenderer.h"
 
-#include "BeatRebuild.h"
+#include "Brewing/BeatRebuild.h"
+#include "Brewing/LoopLevelling.h"
+#include "Capture/WavFile.h"
 #include "Engine/OfflineRender.h"
-#include "LoopLevelling.h"
-#include "WavFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

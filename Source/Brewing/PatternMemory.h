@@ -17,6 +17,19 @@ struct PatternSound
     std::array<float, numSteps> amounts {};
 };
 
+// The brewer's narrow view of the parameters: it reads the whole sound and writes it back one
+// value at a time, each write a host-visible change gesture.
+class PatternParameters
+{
+public:
+    virtual ~PatternParameters() = default;
+
+    virtual PatternSound readSound() const = 0;
+    virtual void writeMacro (int macroIndex, float plainValue) = 0;
+    virtual void writeStep (int stepIndex, int effect) = 0;
+    virtual void writeAmount (int stepIndex, float amount) = 0;
+};
+
 // The sound before the last pattern change: one slot, not a history. The bar that went with
 // it lives in the loop recorder's previous bar.
 struct PreviousVariation : PatternSound

@@ -1,7 +1,7 @@
-#include "BrewSession.h"
+#include "Session/BrewSession.h"
 
-#include "FactoryRecipes.h"
-#include "PresetFiles.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Parameters/PresetFiles.h"
 
 namespace brewlinger
 {

@@ -1,7 +1,7 @@
-#include "PatternBrewer.h"
+#include "Session/PatternBrewer.h"
 
-#include "BeatRebuild.h"
-#include "FactoryRecipes.h"
+#include "Brewing/BeatRebuild.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <algorithm>
 
