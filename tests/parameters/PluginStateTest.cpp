@@ -1,5 +1,5 @@
-#include "HostileStates.h"
-#include "ProcessorTestSupport.h"
+#include "processor/HostileStates.h"
+#include "processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 

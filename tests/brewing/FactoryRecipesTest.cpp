@@ -1,4 +1,4 @@
-#include "ProcessorTestSupport.h"
+#include "processor/ProcessorTestSupport.h"
 
 #include "Brewing/FactoryRecipes.h"
 
