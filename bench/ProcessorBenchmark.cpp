@@ -7,7 +7,7 @@
 
 #include "processor/ProcessorTestSupport.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <memory>
 

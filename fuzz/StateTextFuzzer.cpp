@@ -1,7 +1,7 @@
 // Host states and preset files: the bytes as the processor and the preset reader hand them to the
 // state text check, then, when the text passes, each stored value read as the state reader
 // reads it.
-#include "StateText.h"
+#include "Parameters/StateText.h"
 
 #include <cstddef>
 #include <cstdint>

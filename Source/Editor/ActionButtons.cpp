@@ -1,7 +1,7 @@
-#include "ActionButtons.h"
+#include "Editor/ActionButtons.h"
 
 #include "JuceCompat.h"
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "EditorCommands.h"
+#include "Editor/EditorCommands.h"
 
-#include "FactoryRecipes.h"
-#include "PluginProcessor.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Plugin/PluginProcessor.h"
 
 namespace brewlinger
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EditorTexts.h"
-#include "FlaskShelf.h"
-#include "RecipeBar.h"
-#include "StepGrid.h"
-#include "Tube.h"
+#include "Editor/EditorTexts.h"
+#include "Editor/FlaskShelf.h"
+#include "Editor/RecipeBar.h"
+#include "Editor/StepGrid.h"
+#include "Editor/Tube.h"
 
 class BrewlingerAudioProcessor;
 

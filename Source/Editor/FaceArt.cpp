@@ -1,10 +1,10 @@
-#include "FaceArt.h"
+#include "Editor/FaceArt.h"
 
-#include "BrewlingerLookAndFeel.h"
-#include "EditorLayout.h"
+#include "Editor/BrewlingerLookAndFeel.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/Palette.h"
 #include "JuceCompat.h"
-#include "Palette.h"
-#include "Parameters.h"
+#include "Parameters/Parameters.h"
 
 #include <cmath>
 #include <vector>

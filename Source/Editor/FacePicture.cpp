@@ -1,11 +1,11 @@
-#include "FacePicture.h"
+#include "Editor/FacePicture.h"
 
-#include "EditorTexts.h"
+#include "Editor/EditorTexts.h"
 
-#include "EditorLayout.h"
-#include "FaceArt.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/FaceArt.h"
 #include "JuceCompat.h"
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 #include <cmath>
 

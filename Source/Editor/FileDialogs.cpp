@@ -1,6 +1,6 @@
-#include "FileDialogs.h"
+#include "Editor/FileDialogs.h"
 
-#include "EditorTexts.h"
+#include "Editor/EditorTexts.h"
 
 namespace brewlinger
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BrewSession.h"
-#include "FileChooserLauncher.h"
-#include "LoopRecorder.h"
-#include "RecipeBar.h"
-#include "Tube.h"
+#include "Session/BrewSession.h"
+#include "Editor/FileChooserLauncher.h"
+#include "Capture/LoopRecorder.h"
+#include "Editor/RecipeBar.h"
+#include "Editor/Tube.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "FlaskShelf.h"
+#include "Editor/FlaskShelf.h"
 
-#include "EditorLayout.h"
-#include "Palette.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/Palette.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ActionButtons.h"
-#include "EditorSection.h"
+#include "Editor/ActionButtons.h"
+#include "Editor/EditorSection.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "FocusRing.h"
+#include "Editor/FocusRing.h"
 
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 namespace brewlinger
 {

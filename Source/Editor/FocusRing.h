@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "Editor/EditorSection.h"
 
 namespace brewlinger
 {

@@ -1,9 +1,9 @@
-#include "MacroDeck.h"
+#include "Editor/MacroDeck.h"
 
-#include "BrewlingerLookAndFeel.h"
-#include "EditorLayout.h"
+#include "Editor/BrewlingerLookAndFeel.h"
+#include "Editor/EditorLayout.h"
 #include "JuceCompat.h"
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 namespace brewlinger
 {

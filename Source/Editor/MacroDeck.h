@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditorSection.h"
-#include "Parameters.h"
+#include "Editor/EditorSection.h"
+#include "Parameters/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,9 @@
-#include "RecipeBar.h"
+#include "Editor/RecipeBar.h"
 
-#include "EditorLayout.h"
-#include "EditorTexts.h"
-#include "FactoryRecipes.h"
-#include "Palette.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/EditorTexts.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Editor/Palette.h"
 
 namespace brewlinger
 {

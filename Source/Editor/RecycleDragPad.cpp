@@ -1,7 +1,7 @@
-#include "RecycleDragPad.h"
+#include "Editor/RecycleDragPad.h"
 
 #include "JuceCompat.h"
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrewSession.h"
+#include "Session/BrewSession.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

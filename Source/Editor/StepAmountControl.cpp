@@ -1,7 +1,7 @@
-#include "StepAmountControl.h"
+#include "Editor/StepAmountControl.h"
 
 #include "JuceCompat.h"
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 namespace brewlinger
 {

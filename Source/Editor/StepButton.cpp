@@ -1,9 +1,9 @@
-#include "StepButton.h"
+#include "Editor/StepButton.h"
 
 #include "Engine/EngineParameters.h"
 #include "JuceCompat.h"
-#include "Palette.h"
-#include "ReadOnlyTextValue.h"
+#include "Editor/Palette.h"
+#include "Editor/ReadOnlyTextValue.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "StepGrid.h"
+#include "Editor/StepGrid.h"
 
-#include "EditorLayout.h"
-#include "Parameters.h"
+#include "Editor/EditorLayout.h"
+#include "Parameters/Parameters.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EditorSection.h"
+#include "Editor/EditorSection.h"
 #include "Engine/StepLights.h"
-#include "StepAmountControl.h"
-#include "StepButton.h"
+#include "Editor/StepAmountControl.h"
+#include "Editor/StepButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

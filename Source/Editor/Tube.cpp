@@ -1,9 +1,9 @@
-#include "Tube.h"
+#include "Editor/Tube.h"
 
-#include "EditorLayout.h"
-#include "EditorTexts.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/EditorTexts.h"
 #include "JuceCompat.h"
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 namespace brewlinger
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BrewSession.h"
-#include "EditorSection.h"
-#include "LoopRecorder.h"
-#include "RecycleDragPad.h"
-#include "XYPad.h"
+#include "Session/BrewSession.h"
+#include "Editor/EditorSection.h"
+#include "Capture/LoopRecorder.h"
+#include "Editor/RecycleDragPad.h"
+#include "Editor/XYPad.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,9 +1,9 @@
-#include "XYPad.h"
+#include "Editor/XYPad.h"
 
-#include "EditorTexts.h"
-#include "ReadOnlyTextValue.h"
+#include "Editor/EditorTexts.h"
+#include "Editor/ReadOnlyTextValue.h"
 #include "JuceCompat.h"
-#include "Palette.h"
+#include "Editor/Palette.h"
 
 #include <cmath>
 

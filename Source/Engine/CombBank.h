@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineTables.h"
+#include "Engine/EngineTables.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "EffectEngine.h"
+#include "Engine/EffectEngine.h"
 
-#include "EngineMath.h"
+#include "Engine/EngineMath.h"
 
 #include <algorithm>
 #include <cmath>

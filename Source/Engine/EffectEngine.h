@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CombBank.h"
-#include "EngineParameters.h"
-#include "EngineTables.h"
-#include "OnsetDetector.h"
-#include "StereoRing.h"
-#include "XorShiftRandom.h"
+#include "Engine/CombBank.h"
+#include "Engine/EngineParameters.h"
+#include "Engine/EngineTables.h"
+#include "Engine/OnsetDetector.h"
+#include "Engine/StereoRing.h"
+#include "Engine/XorShiftRandom.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "EngineMath.h"
+#include "Engine/EngineMath.h"
 
 // The run functions: four values per step through the same lane-wise operations as the scalar
 // functions. The bodies are templates forced inline into two entry points, one compiled for any

@@ -1,4 +1,4 @@
-#include "EngineParameters.h"
+#include "Engine/EngineParameters.h"
 
 #include <algorithm>
 #include <cmath>

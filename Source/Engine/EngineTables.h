@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineParameters.h"
+#include "Engine/EngineParameters.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "OfflineRender.h"
+#include "Engine/OfflineRender.h"
 
-#include "DenormalGuard.h"
-#include "EffectEngine.h"
+#include "Engine/DenormalGuard.h"
+#include "Engine/EffectEngine.h"
 
 #include <memory>
 

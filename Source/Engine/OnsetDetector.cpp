@@ -1,6 +1,6 @@
-#include "OnsetDetector.h"
+#include "Engine/OnsetDetector.h"
 
-#include "EngineMath.h"
+#include "Engine/EngineMath.h"
 
 #include <cmath>
 

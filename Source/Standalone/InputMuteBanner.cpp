@@ -1,7 +1,7 @@
-#include "InputMuteBanner.h"
+#include "Standalone/InputMuteBanner.h"
 
+#include "Editor/Palette.h"
 #include "JuceCompat.h"
-#include "Palette.h"
 
 namespace brewlinger
 {

@@ -1,4 +1,4 @@
-#include "JackTransportReader.h"
+#include "Standalone/JackTransportReader.h"
 
 #include <jack/types.h>
 

@@ -4,7 +4,7 @@
 // ALSA device comes first, which a JACK server usually holds. Later runs reopen the devices the
 // user saved.
 
-#include "StandaloneWindow.h"
+#include "Standalone/StandaloneWindow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -1,4 +1,4 @@
-#include "StandaloneContent.h"
+#include "Standalone/StandaloneContent.h"
 
 namespace brewlinger
 {

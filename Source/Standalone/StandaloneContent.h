@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InputMuteBanner.h"
-#include "TransportBar.h"
+#include "Standalone/InputMuteBanner.h"
+#include "Standalone/TransportBar.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "StandalonePlayHead.h"
+#include "Standalone/StandalonePlayHead.h"
 
 namespace brewlinger
 {

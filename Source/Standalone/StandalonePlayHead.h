@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JackTransportReader.h"
-#include "StandaloneTransport.h"
+#include "Standalone/JackTransportReader.h"
+#include "Standalone/StandaloneTransport.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -1,4 +1,4 @@
-#include "StandaloneSettings.h"
+#include "Standalone/StandaloneSettings.h"
 
 namespace brewlinger
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandaloneTransport.h"
+#include "Standalone/StandaloneTransport.h"
 
 #include <juce_core/juce_core.h>
 

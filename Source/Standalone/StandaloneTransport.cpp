@@ -1,4 +1,4 @@
-#include "StandaloneTransport.h"
+#include "Standalone/StandaloneTransport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "StandaloneWindow.h"
+#include "Standalone/StandaloneWindow.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

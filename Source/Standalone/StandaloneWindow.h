@@ -1,10 +1,10 @@
 #pragma once
 
-#include "JackTransportReader.h"
-#include "StandaloneContent.h"
-#include "StandalonePlayHead.h"
-#include "StandaloneSettings.h"
-#include "StandaloneTransport.h"
+#include "Standalone/JackTransportReader.h"
+#include "Standalone/StandaloneContent.h"
+#include "Standalone/StandalonePlayHead.h"
+#include "Standalone/StandaloneSettings.h"
+#include "Standalone/StandaloneTransport.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
-#include "TapTempo.h"
+#include "Standalone/TapTempo.h"
 
-#include "StandaloneTransport.h"
+#include "Standalone/StandaloneTransport.h"
 
 #include <algorithm>
 #include <numeric>

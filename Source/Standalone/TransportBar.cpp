@@ -1,7 +1,7 @@
-#include "TransportBar.h"
+#include "Standalone/TransportBar.h"
 
+#include "Editor/Palette.h"
 #include "JuceCompat.h"
-#include "Palette.h"
 
 #include <cmath>
 

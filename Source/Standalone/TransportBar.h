@@ -1,8 +1,8 @@
 #pragma once
 
-#include "StandalonePlayHead.h"
-#include "StandaloneTransport.h"
-#include "TapTempo.h"
+#include "Standalone/StandalonePlayHead.h"
+#include "Standalone/StandaloneTransport.h"
+#include "Standalone/TapTempo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,4 +1,4 @@
-#include "BeatRebuild.h"
+#include "Brewing/BeatRebuild.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "cli/CliTestSupport.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 using namespace brewlinger;
 using namespace brewlinger::testing;

@@ -1,7 +1,7 @@
 #include "cli/CliTestSupport.h"
 #include "processor/PreviewFixture.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <functional>
 

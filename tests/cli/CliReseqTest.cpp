@@ -1,7 +1,7 @@
 #include "cli/CliTestSupport.h"
 #include "engine/RecordedDrumLoop.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 // state. Nothing here goes through the project's classes except the recipe table the presets
 // must reproduce.
 
+#include "Brewing/FactoryRecipes.h"
 #include "cli/CliTestSupport.h"
-#include "FactoryRecipes.h"
-#include "Parameters.h"
+#include "Parameters/Parameters.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <gtest/gtest.h>
 

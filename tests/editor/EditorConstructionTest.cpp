@@ -1,6 +1,6 @@
+#include "Brewing/FactoryRecipes.h"
+#include "Editor/Palette.h"
 #include "EditorTestSupport.h"
-#include "FactoryRecipes.h"
-#include "Palette.h"
 
 #include <gtest/gtest.h>
 

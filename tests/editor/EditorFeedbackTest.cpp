@@ -1,4 +1,4 @@
-#include "EditorLayout.h"
+#include "Editor/EditorLayout.h"
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "Editor/EditorLayout.h"
 #include "Editor/FaceArt.h"
-#include "EditorLayout.h"
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>

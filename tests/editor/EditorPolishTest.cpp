@@ -1,7 +1,7 @@
-#include "EditorLayout.h"
+#include "Brewing/FactoryRecipes.h"
+#include "Editor/EditorLayout.h"
+#include "Editor/Palette.h"
 #include "EditorTestSupport.h"
-#include "FactoryRecipes.h"
-#include "Palette.h"
 
 #include <gtest/gtest.h>
 

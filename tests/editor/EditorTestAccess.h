@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginEditor.h"
+#include "Editor/PluginEditor.h"
 #include "processor/SessionTestAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,4 +1,4 @@
-#include "BrewlingerLookAndFeel.h"
+#include "Editor/BrewlingerLookAndFeel.h"
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "Parameters.h"
+#include "Parameters/Parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "EditorTestSupport.h"
-#include "Parameters.h"
+#include "Parameters/Parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "RecordedDrumLoop.h"
 #include "ReferenceEffectEngine.h"
 
+#include "Brewing/FactoryRecipes.h"
 #include "Engine/EffectEngine.h"
-#include "FactoryRecipes.h"
 
 #include <gtest/gtest.h>
 

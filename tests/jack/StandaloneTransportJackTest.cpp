@@ -4,8 +4,8 @@
 
 #include "JackTestSupport.h"
 
-#include "StandaloneWindow.h"
 #include "editor/EditorTestAccess.h"
+#include "Standalone/StandaloneWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "ProcessorTestSupport.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <gtest/gtest.h>
 

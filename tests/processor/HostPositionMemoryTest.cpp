@@ -1,4 +1,4 @@
-#include "HostPositionMemory.h"
+#include "Plugin/HostPositionMemory.h"
 #include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>

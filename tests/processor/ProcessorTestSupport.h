@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Engine/EffectEngine.h"
-#include "PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

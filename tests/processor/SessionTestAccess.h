@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrewSession.h"
+#include "Session/BrewSession.h"
 
 namespace brewlinger
 {

@@ -1,7 +1,7 @@
-#include "StandaloneContent.h"
+#include "Standalone/StandaloneContent.h"
 
-#include "PluginProcessor.h"
 #include "editor/ScreenshotFolder.h"
+#include "Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "JackTransportReader.h"
-#include "StandalonePlayHead.h"
-#include "StandaloneSettings.h"
-#include "StandaloneTransport.h"
-#include "TapTempo.h"
+#include "Standalone/JackTransportReader.h"
+#include "Standalone/StandalonePlayHead.h"
+#include "Standalone/StandaloneSettings.h"
+#include "Standalone/StandaloneTransport.h"
+#include "Standalone/TapTempo.h"
 
 #include <gtest/gtest.h>
 

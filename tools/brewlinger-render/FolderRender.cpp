@@ -1,6 +1,6 @@
 #include "FolderRender.h"
 
-#include "PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 #include "RenderReport.h"
 #include "SoundSettings.h"
 

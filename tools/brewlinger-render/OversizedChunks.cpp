@@ -1,6 +1,6 @@
 #include "OversizedChunks.h"
 
-#include "StateText.h"
+#include "Parameters/StateText.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "RenderCommand.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 #include "FolderRender.h"
 #include "RenderModes.h"
 #include "RenderReport.h"

@@ -1,8 +1,8 @@
 #include "RenderOptions.h"
 
-#include "BeatRebuild.h"
+#include "Brewing/BeatRebuild.h"
 #include "Engine/EngineParameters.h"
-#include "Parameters.h"
+#include "Parameters/Parameters.h"
 
 #include <array>
 #include <cmath>

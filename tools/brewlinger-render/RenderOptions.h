@@ -4,7 +4,7 @@
 // form of each argument; whether a file can be read or a recipe exists is decided later, by the
 // code that uses it.
 
-#include "StateText.h"
+#include "Parameters/StateText.h"
 
 #include <juce_core/juce_core.h>
 

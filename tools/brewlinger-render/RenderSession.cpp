@@ -1,6 +1,6 @@
 #include "RenderSession.h"
 
-#include "BeatRebuild.h"
+#include "Brewing/BeatRebuild.h"
 #include "SoundSettings.h"
 
 namespace brewlinger::cli

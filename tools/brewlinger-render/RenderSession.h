@@ -5,7 +5,7 @@
 
 #include "AudioFiles.h"
 #include "HostTransport.h"
-#include "PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 #include "RenderReport.h"
 
 namespace brewlinger::cli

@@ -1,6 +1,6 @@
 #include "SoundSettings.h"
 
-#include "FactoryRecipes.h"
+#include "Brewing/FactoryRecipes.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // factory recipe as a host program change, a preset as a preset load, and each --set as one
 // parameter write.
 
-#include "PluginProcessor.h"
+#include "Plugin/PluginProcessor.h"
 #include "RenderOptions.h"
 
 #include <optional>
