@@ -50,12 +50,14 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-# The thread stress test and the loop recorder's hand-over, built alone under ThreadSanitizer.
+# The thread stress test and the loop recorder's hand-over, built alone under ThreadSanitizer on
+# the core, and the stress test again with the window opening and closing.
 sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=thread \
 		-DBREWLINGER_BUILD_BENCHMARKS=OFF
-	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests brewlinger-stress-window-tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-tests
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-window-tests
 
 # The unit tests and the renderer (with its bad-input tests, which start it) under AddressSanitizer
 # and UndefinedBehaviorSanitizer, leak checking on.

@@ -88,6 +88,7 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
     juce::Array<juce::File> previews;
     int previewed = 0;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    int windowsOpened = 0;
 
     const auto started = std::chrono::steady_clock::now();
     const auto keepGoing = [&] {
@@ -125,7 +126,10 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
             ++previewed;
         processor->getSession().tick();
         if (op % 97 == 0)
+        {
             editor.reset (editor == nullptr ? processor->createEditor() : nullptr);
+            windowsOpened += editor != nullptr ? 1 : 0;
+        }
         if (op % 13 == 0)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         previews.addIfNotAlreadyThere (processor->getPreviewFile());
@@ -133,6 +137,9 @@ TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
         const std::lock_guard<std::mutex> guard (hostLock);
         ASSERT_LE (processor->getCapturedLength(), processor->getCaptureBuffer().getNumSamples());
     }
+
+    // Where the program has the window (the plug-in, not the core alone), it opened and closed.
+    EXPECT_EQ (windowsOpened > 0, processor->hasEditor());
 
     // The plug-in goes while a render may still run and the other threads stop.
     editor.reset();
