@@ -69,17 +69,27 @@ export_snapshot() {
     fail "Ardour could not export $snapshot"
 }
 
+use_format() {
+    export BREWLINGER_PLUGIN_TYPE=$1
+    if [ "$1" = VST3 ]; then
+        export BREWLINGER_PLUGIN_ID=ABCDEF019182FAEB5468766C4272776C
+    else
+        export BREWLINGER_PLUGIN_ID=https://thornvale.audio/plugins/brewlinger
+    fi
+}
+
+# Where Ardour placed the drums in an export of the session with the plug-in, in frames after
+# where it placed them in the export without it.
+drums_offset() {
+    echo $(( $(perl "$here/compare-wav.pl" --first-sound "$1") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
+}
+
 residual_db() {
     perl "$here/compare-wav.pl" "$1" "$2" | sed -n 's/.*residual-db \([-0-9.inf]*\).*/\1/p'
 }
 
 for format in VST3 LV2; do
-    export BREWLINGER_PLUGIN_TYPE=$format
-    if [ "$format" = VST3 ]; then
-        export BREWLINGER_PLUGIN_ID=ABCDEF019182FAEB5468766C4272776C
-    else
-        export BREWLINGER_PLUGIN_ID=https://thornvale.audio/plugins/brewlinger
-    fi
+    use_format "$format"
 
     saved=$(run_lua "$here/save-session.lua" edited)
     rm -rf "$work/saved"
@@ -111,7 +121,7 @@ for format in VST3 LV2; do
 
     # Ardour's two exports do not always start the drums on the same frame (seen: 16 frames
     # apart); the plug-in heard them where the session with it placed them.
-    offset=$(( $(perl "$here/compare-wav.pl" --first-sound "$work/hosted.wav") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
+    offset=$(drums_offset "$work/hosted.wav")
     [ "$offset" -gt -4096 ] && [ "$offset" -lt 4096 ] || fail "the exports are $offset frames apart"
     perl "$here/delay-wav.pl" "$work/drums.wav" "$work/heard.wav" "$offset"
     declare "offset_$format=$offset"
@@ -142,36 +152,41 @@ echo "both formats keep the recipe and the edits through saving and reopening, a
 
 # A recipe that rebuilds, chosen through the host with no window open: the session is saved,
 # reopened and exported twice. The reopened session captures its first bar and plays the rebuilt
-# bar from the third; the export renders it in place as soon as it is captured, so both exports
-# are the same whatever the machine's load. The LV2, which hears no song position from Ardour
-# and counts the song from where the transport starts, sounds as the renderer renders it. The
-# VST3's distance from the renderer is reported, not required: Ardour tells it the song's start
-# rounded to 1/1920 beat, two samples early in the cycle before it, so its capture starts there
-# and the bar rebuilt from it is cut differently.
+# bar from the third; the export renders it in place as soon as it is captured, so the exports do
+# not depend on the machine's load: two exports with the drums on the same frame are identical.
+# Ardour sometimes places the drums 16 frames later in one export than in another (seen on a busy
+# machine, with or without the plug-in): the capture then takes other samples and the bar is
+# rebuilt from them, so each export is held against the renderer fed the drums where that export
+# had them. The LV2, which hears no song position from Ardour and counts the song from where the
+# transport starts, sounds as the renderer renders it. The VST3's distance from the renderer is
+# reported, not required: Ardour tells it the song's start rounded to 1/1920 beat, two samples
+# early in the cycle before it, so its capture starts there and the bar rebuilt from it is cut
+# differently.
 export BREWLINGER_RECIPE="ReSeq: Ghost Relay"
 for format in VST3 LV2; do
-    export BREWLINGER_PLUGIN_TYPE=$format
-    if [ "$format" = VST3 ]; then
-        export BREWLINGER_PLUGIN_ID=ABCDEF019182FAEB5468766C4272776C
-    else
-        export BREWLINGER_PLUGIN_ID=https://thornvale.audio/plugins/brewlinger
-    fi
+    use_format "$format"
     run_lua "$here/save-session.lua" edited >/dev/null
     rm -rf "$work/saved"
     cp -r "$BREWLINGER_SESSION" "$work/saved"
     sed -i 's|name="range1" \(start="a0" end="a[0-9]*"\) flags="IsRangeMarker"|name="session" \1 flags="IsSessionRange"|' \
         "$work/saved/roundtrip.ardour"
-    export_snapshot roundtrip "$work/reseq-first.wav"
-    export_snapshot roundtrip "$work/reseq-second.wav"
+    offsets=()
+    for take in first second; do
+        export_snapshot roundtrip "$work/reseq-$take.wav"
+        offset=$(drums_offset "$work/reseq-$take.wav")
+        offsets+=("$offset")
+        perl "$here/delay-wav.pl" "$work/drums.wav" "$work/reseq-heard.wav" "$offset"
+        "$render" process "$work/reseq-heard.wav" "$work/reseq-rendered.wav" --recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" \
+            --set chaos=0 --set mix=0.9 --set step1=6 --bits 32f --quiet
+        rendered=$(residual_db "$work/reseq-$take.wav" "$work/reseq-rendered.wav")
+        echo "$format ReSeq export, $take: drums at frame offset $offset; against the renderer: $rendered dB"
+        if [ "$format" = LV2 ]; then
+            perl -e 'exit ($ARGV[0] <= -40 ? 0 : 1)' -- "$rendered" || fail "the ReSeq export does not sound as the renderer rebuilds the bar"
+        fi
+    done
     again=$(residual_db "$work/reseq-second.wav" "$work/reseq-first.wav")
-    offset=$(( $(perl "$here/compare-wav.pl" --first-sound "$work/reseq-first.wav") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
-    perl "$here/delay-wav.pl" "$work/drums.wav" "$work/reseq-heard.wav" "$offset"
-    "$render" process "$work/reseq-heard.wav" "$work/reseq-rendered.wav" --recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" \
-        --set chaos=0 --set mix=0.9 --set step1=6 --bits 32f --quiet
-    rendered=$(residual_db "$work/reseq-first.wav" "$work/reseq-rendered.wav")
-    echo "$format ReSeq export: second export against the first: residual $again dB; against the renderer: $rendered dB"
-    [ "$again" = "-inf" ] || fail "the two ReSeq exports of the same session differ"
-    if [ "$format" = LV2 ]; then
-        perl -e 'exit ($ARGV[0] <= -40 ? 0 : 1)' -- "$rendered" || fail "the ReSeq export does not sound as the renderer rebuilds the bar"
+    echo "$format ReSeq export: second export against the first: residual $again dB"
+    if [ "${offsets[0]}" = "${offsets[1]}" ]; then
+        [ "$again" = "-inf" ] || fail "the two ReSeq exports of the same session differ"
     fi
 done
