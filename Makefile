@@ -33,9 +33,9 @@ SANITIZER_ENV := \
 	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/asan \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/ubsan:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
-# Left out of the sanitizer run (it runs in the plain build): the screenshots only draw the
-# window to files.
-ASAN_EXCLUDED := EditorScreenshots.*
+# Left out of the sanitizer run (it runs in the plain build): the core alone has no editor to
+# answer the host's question for.
+ASAN_EXCLUDED := AudioCallback.AnswersTheHostWithFixedValues
 
 .PHONY: all deps configure build test sanitize asan clang fuzz-build fuzz fuzz-check bench run install package clean
 
@@ -59,14 +59,15 @@ sanitize: deps
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-tests
 	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-window-tests
 
-# The unit tests and the renderer (with its bad-input tests, which start it) under AddressSanitizer
-# and UndefinedBehaviorSanitizer, leak checking on.
+# The unit tests of the core and the renderer (with its bad-input tests, which start it) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on. The window, the standalone
+# app and the LV2 bundle stay out: building them too would cost CI over an hour.
 asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=address,undefined \
 		-DBREWLINGER_BUILD_BENCHMARKS=OFF
-	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_DIR) --parallel $(JOBS) --target brewlinger-tests
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_DIR) --parallel $(JOBS) --target brewlinger-core-tests brewlinger-render
 	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
-	$(SANITIZER_ENV) $(WITH_DISPLAY) $(ASAN_DIR)/tests/brewlinger-tests --gtest_filter=-$(ASAN_EXCLUDED) \
+	$(SANITIZER_ENV) $(ASAN_DIR)/tests/brewlinger-core-tests --gtest_filter=-$(ASAN_EXCLUDED) \
 		|| { cat $(SANITIZER_REPORTS)/* 2>/dev/null; exit 1; }
 	@if [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/*; exit 1; fi
 
