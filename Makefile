@@ -92,9 +92,7 @@ clang: deps
 	cmake --build $(CLANG_DIR) --parallel $(JOBS) --target brewlinger-engine-tests
 	$(CLANG_DIR)/tests/brewlinger-engine-tests
 
-# The AddressSanitizer build (make asan) is not part of it yet: built cold it takes longer than
-# the whole of CI may, and it still reports the X connection the window tests keep open on purpose.
-test: build sanitize clang fuzz-check
+test: build sanitize clang fuzz-check asan
 	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600
 
 bench: build

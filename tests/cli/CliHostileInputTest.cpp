@@ -1,5 +1,6 @@
 #include "cli/CliTestSupport.h"
 #include "processor/HostileStates.h"
+#include "TimeLimits.h"
 
 #include <chrono>
 #include <cmath>
@@ -15,7 +16,7 @@ namespace
 // Far more than the renderer needs, far less than the gigabytes the bad inputs used to take.
 constexpr int memoryLimitKb = 1024 * 1024;
 // A refusal is a start-up and a check; the limit leaves room for a loaded machine.
-constexpr double refusalSeconds = 2.0;
+constexpr double refusalSeconds = 2.0 * timeLimitScale;
 
 struct TimedResult
 {
