@@ -72,8 +72,19 @@ void BrewSession::requestProgram (int index, bool brewOnTheMessageThread)
         applyFactoryRecipe (index);
 }
 
+BrewSession::HostProgramChange::HostProgramChange (BrewSession& s, juce::AudioProcessor& processor)
+    : session (s),
+      hostParameters (processor.getParameters()),
+      setSinceTheRequest (std::make_unique<std::atomic<bool>[]> ((size_t) hostParameters.size()))
+{
+    for (auto* parameter : hostParameters)
+        parameter->addListener (this);
+}
+
 BrewSession::HostProgramChange::~HostProgramChange()
 {
+    for (auto* parameter : hostParameters)
+        parameter->removeListener (this);
     cancelPendingUpdate();
     stopTimer();
 }
@@ -82,6 +93,8 @@ void BrewSession::HostProgramChange::request (int index)
 {
     if (! isValidRecipeIndex (index))
         return;
+    for (int i = 0; i < hostParameters.size(); ++i)
+        setSinceTheRequest[(size_t) i].store (false, std::memory_order_relaxed);
     pending.store (index, std::memory_order_release);
     triggerAsyncUpdate(); // the timer starts on the message thread
 }
@@ -93,15 +106,39 @@ void BrewSession::HostProgramChange::cancel()
     stopTimer();
 }
 
+void BrewSession::HostProgramChange::parameterValueChanged (int parameterIndex, float)
+{
+    if (pending.load (std::memory_order_acquire) >= 0 && juce::isPositiveAndBelow (parameterIndex, hostParameters.size()))
+        setSinceTheRequest[(size_t) parameterIndex].store (true, std::memory_order_release);
+}
+
+std::vector<std::pair<juce::AudioProcessorParameter*, float>> BrewSession::HostProgramChange::valuesSetSinceTheRequest() const
+{
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> values;
+    for (int i = 0; i < hostParameters.size(); ++i)
+        if (setSinceTheRequest[(size_t) i].load (std::memory_order_acquire))
+            values.emplace_back (hostParameters[i], hostParameters[i]->getValue());
+    return values;
+}
+
 // Taken under the session's lock, so a state restored meanwhile (which cancels under the same
-// lock) is never brewed over by the request it replaced.
+// lock) is never brewed over by the request it replaced. The recipe goes under what the host set
+// after asking for it, as if it had been brewed at once.
 void BrewSession::HostProgramChange::timerCallback()
 {
     stopTimer();
     const auto guard = session.lockSession();
+    const auto keptByTheHost = valuesSetSinceTheRequest();
     const auto index = pending.exchange (-1, std::memory_order_acq_rel);
-    if (index >= 0)
-        session.applyRecipeLocked (index);
+    if (index < 0)
+        return;
+    session.applyRecipeLocked (index);
+    for (const auto& [parameter, value] : keptByTheHost)
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
 }
 
 //==============================================================================

@@ -9,7 +9,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace brewlinger
 {
@@ -63,7 +66,7 @@ enum class RenderPhase : int
 //   scheduler's timer, also called by hand where no message loop runs); listeners.
 // - Any host thread: prepare(), the host state, requestProgram() (a program change from another
 //   thread is carried over to the message thread, brewed a moment later, and cancelled by a state
-//   restored meanwhile).
+//   restored meanwhile; parameters set meanwhile keep their values over the recipe's).
 // - Audio thread, non-realtime runs only: renderInPlace().
 // - Any thread: getRenderPhase(), getCurrentProgram() (atomics).
 // The real-time path never takes the lock.
@@ -174,14 +177,16 @@ private:
     void handleAsyncUpdate() override;
 
     // A program change made on a thread other than JUCE's message thread, brewed there a moment
-    // later (long enough for a host restoring a session to send its state after the program, far
-    // shorter than anyone choosing a recipe and then turning a knob), so that the state cancels
-    // it rather than races it.
+    // later (long enough for a host restoring a session to send its state after the program),
+    // so that the state cancels it rather than races it. Whatever else the host does meanwhile
+    // keeps its order, however late the brew lands: a parameter the host sets after the program
+    // change keeps the value it set, over the recipe's.
     class HostProgramChange : private juce::AsyncUpdater,
-                              private juce::Timer
+                              private juce::Timer,
+                              private juce::AudioProcessorParameter::Listener
     {
     public:
-        explicit HostProgramChange (BrewSession& s) : session (s) {}
+        HostProgramChange (BrewSession& s, juce::AudioProcessor& processor);
         ~HostProgramChange() override;
         void request (int index);
         void cancel();
@@ -189,8 +194,15 @@ private:
     private:
         void handleAsyncUpdate() override { startTimer (settleMs); }
         void timerCallback() override;
+        // Any thread, the audio thread included: one atomic store while a change is pending.
+        void parameterValueChanged (int parameterIndex, float) override;
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<std::pair<juce::AudioProcessorParameter*, float>> valuesSetSinceTheRequest() const;
+
         static constexpr int settleMs = 40;
         BrewSession& session;
+        const juce::Array<juce::AudioProcessorParameter*>& hostParameters;
+        std::unique_ptr<std::atomic<bool>[]> setSinceTheRequest;
         std::atomic<int> pending { -1 };
     };
 
@@ -204,7 +216,7 @@ private:
     bool renderAttempted = false;
     juce::String lastRefusal;
     std::atomic<RenderPhase> renderPhase { RenderPhase::none };
-    HostProgramChange hostProgramChange { *this };
+    HostProgramChange hostProgramChange { *this, parameters.processor };
     // Last, so a render still running ends before anything else goes.
     RecycleRenderer renderer;
 

@@ -1,10 +1,12 @@
 #include "processor/HostileStates.h"
 #include "processor/ProcessorTestSupport.h"
+#include "TimeLimits.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -207,29 +209,78 @@ TEST (PluginState, TheBlobNamesItsRecipeSoARestoredSessionKeepsItsEdits)
 }
 
 // VST3 hosts may change the program from a thread of their own (Ardour's, before an editor
-// opens); the recipe is then brewed a moment later on the message thread, where the plug-in can
-// tell the host its new values (the host conformance suite and the Ardour round trip show it
-// arriving). A host restoring a session sends the program and then the state: the state names
-// its own program and must win.
-TEST (PluginState, AStateAfterAHostsProgramChangeWins)
+// opens, and 1 ms before the state when it reopens a session); the recipe is then brewed a
+// moment later on the message thread, where the plug-in can tell the host its new values (the
+// host conformance suite and the Ardour round trip show it arriving). What the host sends after
+// the program keeps its order however late the brew lands: a state sent after it wins, and so do
+// parameters it sets after it.
+struct HostThreadProcessor
+{
+    HostThreadProcessor()
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+        processor = std::make_unique<BrewlingerAudioProcessor>();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    }
+
+    template <typename Work>
+    void onTheHostsThread (Work&& work)
+    {
+        std::thread (std::forward<Work> (work)).join();
+    }
+
+    std::unique_ptr<BrewlingerAudioProcessor> processor;
+};
+
+// Before the brew (the state cancels the request) and after it (the state overrides it). The
+// test's message loop stands for the message thread; it must exist before the first processor.
+constexpr int messageLoopMsBeforeTheHostsNext[] { 0, 200 };
+
+TEST (PluginState, AStateAfterAHostsProgramChangeWinsWheneverItComes)
 {
     juce::ScopedJuceInitialiser_GUI messages;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
-    BrewlingerAudioProcessor processor;
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-
     BrewlingerAudioProcessor source;
     source.setCurrentProgram (17);
     source.setParameterValue ("mix", 0.9f);
     const auto session = stateOf (source);
 
-    std::thread ([&processor] { processor.setCurrentProgram (5); }).join();
-    EXPECT_EQ (processor.getCurrentProgram(), 0); // not brewed on the host's thread
+    for (const int waitMs : messageLoopMsBeforeTheHostsNext)
+    {
+        HostThreadProcessor host;
+        auto& processor = *host.processor;
+        host.onTheHostsThread ([&processor] { processor.setCurrentProgram (5); });
+        EXPECT_EQ (processor.getCurrentProgram(), 0) << "not brewed on the host's thread";
 
-    processor.setStateInformation (session.getData(), (int) session.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_EQ (processor.getCurrentProgram(), 17);
-    EXPECT_EQ (snapshotOf (processor), snapshotOf (source));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
+        host.onTheHostsThread ([&] { processor.setStateInformation (session.getData(), (int) session.getSize()); });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (processor.getCurrentProgram(), 17) << waitMs << " ms";
+        EXPECT_EQ (snapshotOf (processor), snapshotOf (source)) << waitMs << " ms";
+    }
+}
+
+TEST (PluginState, ParametersAHostSetsAfterItsProgramChangeKeepTheirValues)
+{
+    juce::ScopedJuceInitialiser_GUI messages;
+    BrewlingerAudioProcessor expected;
+    expected.setCurrentProgram (5);
+    expected.setParameterValue ("mix", 0.9f);
+    expected.setParameterValue ("step1", 6.0f);
+
+    for (const int waitMs : messageLoopMsBeforeTheHostsNext)
+    {
+        HostThreadProcessor host;
+        auto& processor = *host.processor;
+        host.onTheHostsThread ([&processor] { processor.setCurrentProgram (5); });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
+        host.onTheHostsThread ([&processor] {
+            processor.setParameterValue ("mix", 0.9f);
+            processor.setParameterValue ("step1", 6.0f);
+        });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        EXPECT_EQ (processor.getCurrentProgram(), 5) << waitMs << " ms";
+        EXPECT_EQ (snapshotOf (processor), snapshotOf (expected)) << waitMs << " ms";
+    }
 }
 
 TEST (PluginState, StoredLengthBeyondTheDataUsesTheBytesPresent)
@@ -444,7 +495,7 @@ std::vector<float> nextOutput (BrewlingerAudioProcessor& processor, int numBlock
 }
 
 // A refusal takes well under this, even on a loaded machine.
-constexpr double refusalSeconds = 0.25;
+constexpr double refusalSeconds = 0.25 * brewlinger::testing::timeLimitScale;
 
 juce::String manyParams (int known, int unknown, int nonNumeric)
 {
