@@ -61,10 +61,14 @@ run_lua() {
 frames=$((8 * 48000))
 export_snapshot() {
     local snapshot=$1 file=$2
+    local status
     for attempt in 1 2 3 4; do
         rm -f "$file"
-        timeout 60 ardour7-export -b float -o "$file" "$work/saved" "$snapshot" >/dev/null 2>&1 || true
-        if [ -f "$file" ] && [ "$(stat -c %s "$file")" -ge $((frames * 8)) ]; then return 0; fi
+        status=0
+        timeout 60 ardour7-export -b float -o "$file" "$work/saved" "$snapshot" >/dev/null 2>&1 || status=$?
+        # A file written by an export that then crashed or hung is not trusted.
+        if [ "$status" = 0 ] && [ -f "$file" ] && [ "$(stat -c %s "$file")" -ge $((frames * 8)) ]; then return 0; fi
+        echo "export of $snapshot ($BREWLINGER_PLUGIN_TYPE), try $attempt: exit status $status" >&2
     done
     fail "Ardour could not export $snapshot"
 }
