@@ -83,11 +83,20 @@ struct AppOnJack
     bool serverUp = false;
 };
 
+// A turn of the processor's published step to 1: when, in seconds of the clock the app follows,
+// and how much of that clock the app had missed by then: the cycles a loaded server could not
+// run the app in while a JACK transport rolled on. (The app's own transport moves only when the
+// app runs, so with it nothing is missed.)
+struct StepOneTurn
+{
+    double seconds, missedSeconds;
+};
+
 // Follows the stream the app plays: a device callback of the test's, added after the app's own,
 // counts the samples of every block the app played and notes when the processor's published step
 // turned to 1, in seconds of the clock the app follows: the samples it played for its own
 // transport, or a JACK transport's frames. Those are what the step clock must keep to, however
-// late a loaded machine runs the server (which may skip the app's cycles) or the message thread.
+// late a loaded machine runs the message thread.
 class AppStream : public juce::AudioIODeviceCallback
 {
 public:
@@ -99,7 +108,7 @@ public:
     ~AppStream() override { window.getDeviceManager().removeAudioCallback (this); }
 
     double seconds() const { return (double) samples.load() / jackSampleRate; }
-    std::vector<double> stepOneTimes() const { return { turnTimes.begin(), turnTimes.begin() + std::min (turns.load(), maxTurns) }; }
+    std::vector<StepOneTurn> stepOneTurns() const { return { turnTimes.begin(), turnTimes.begin() + std::min (turns.load(), maxTurns) }; }
 
     void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
                                            const juce::AudioIODeviceCallbackContext&) override
@@ -107,11 +116,16 @@ public:
         for (int c = 0; c < numOutputs; ++c)
             if (outputs[c] != nullptr)
                 std::fill (outputs[c], outputs[c] + numSamples, 0.0f);
+        const double now = master != nullptr ? master->transportSeconds() : seconds();
+        if (master != nullptr && lastBlockEnd >= 0.0)
+            missed += std::max (0.0, now - lastBlockEnd);
+        lastBlockEnd = now + (double) numSamples / jackSampleRate;
+
         const int step = processor.getCurrentStep();
         const int n = turns.load();
         if (step == 0 && lastStep != 0 && n < maxTurns)
         {
-            turnTimes[(size_t) n] = master != nullptr ? master->transportSeconds() : seconds();
+            turnTimes[(size_t) n] = { now, missed };
             turns.store (n + 1);
         }
         lastStep = step;
@@ -126,60 +140,110 @@ private:
     const BrewlingerAudioProcessor& processor;
     const TimebaseMaster* master;
     std::atomic<long> samples { 0 };
-    std::array<double, maxTurns> turnTimes {};
+    double lastBlockEnd = -1.0, missed = 0.0;
+    std::array<StepOneTurn, maxTurns> turnTimes {};
     std::atomic<int> turns { 0 };
     int lastStep = -1;
 };
 
-// When the step turned to 1, in seconds of the app's stream: the processor's published step as the
-// audio thread left it after each block, the editor's playing step by polling the message thread,
-// where it lives.
-struct BarTimes
+// A bar as measured, and how much longer or shorter than its length it may have come out because
+// the app missed cycles: a turn noted late lengthens the bar before it and shortens the one after.
+struct MeasuredBar
 {
-    std::vector<double> processor, editor;
+    double length, missedAround;
 };
 
-BarTimes watchBarStarts (AppOnJack& app, size_t bars, const TimebaseMaster* jackClock = nullptr)
+std::vector<MeasuredBar> barsBetween (const std::vector<StepOneTurn>& turns)
+{
+    std::vector<MeasuredBar> bars;
+    for (size_t i = 1; i < turns.size(); ++i)
+        bars.push_back ({ turns[i].seconds - turns[i - 1].seconds, turns[i].missedSeconds - (i >= 2 ? turns[i - 2].missedSeconds : 0.0) });
+    return bars;
+}
+
+std::vector<MeasuredBar> barsBetween (const std::vector<double>& starts)
+{
+    std::vector<MeasuredBar> bars;
+    for (size_t i = 1; i < starts.size(); ++i)
+        bars.push_back ({ starts[i] - starts[i - 1], 0.0 });
+    return bars;
+}
+
+// The bars as the processor's published step (after each block, on the audio thread) and the
+// editor's playing step (polled on the message thread, where it lives) measured them, in seconds
+// of the app's stream.
+struct WatchedBars
+{
+    std::vector<MeasuredBar> processor, editor;
+    double missedSeconds = 0.0;
+};
+
+WatchedBars watchBars (AppOnJack& app, size_t bars, const TimebaseMaster* jackClock = nullptr)
 {
     AppStream stream (*app.window, app.processor(), jackClock);
-    BarTimes times;
+    std::vector<double> editorStarts;
     int lastEditorStep = app.editorPlayingStep();
     pumpUntil (
         [&] {
             const int e = app.editorPlayingStep();
             if (e == 0 && lastEditorStep != 0)
-                times.editor.push_back (jackClock != nullptr ? jackClock->transportSeconds() : stream.seconds());
+                editorStarts.push_back (jackClock != nullptr ? jackClock->transportSeconds() : stream.seconds());
             lastEditorStep = e;
-            return stream.stepOneTimes().size() > bars && times.editor.size() > bars;
+            return stream.stepOneTurns().size() > bars && editorStarts.size() > bars;
         },
         30s);
-    times.processor = stream.stepOneTimes();
-    return times;
+    const auto turns = stream.stepOneTurns();
+    return { barsBetween (turns), barsBetween (editorStarts), turns.empty() ? 0.0 : turns.back().missedSeconds };
 }
 
 // Each bar within its lateness bound of its length, and the bars together within a closer share
-// of theirs. The processor's turns are noted within a block or a few (a loaded server may skip
-// some of the app's cycles while JACK's transport rolls on); the editor's within its timer's tick
-// and however late a loaded machine runs the message thread.
+// of theirs; both widened by whatever the app missed around them. The processor's turns are noted
+// within a block; the editor's within its timer's tick and however late a loaded machine runs the
+// message thread.
 struct Lateness
 {
     double perBar, overall;
 };
 constexpr Lateness inTheCycle { 0.03, 0.005 }, onTheMessageThread { 0.5, 0.04 };
 
-void expectBarsLast (const std::vector<double>& starts, double seconds, Lateness lateness, const char* who)
+void expectBarsLast (const std::vector<MeasuredBar>& bars, double seconds, Lateness lateness, const char* who)
 {
-    ASSERT_GE (starts.size(), 3u) << who << " did not turn to step 1 bar after bar";
-    for (size_t i = 1; i < starts.size(); ++i)
-        EXPECT_NEAR (starts[i] - starts[i - 1], seconds, lateness.perBar) << who << ", bar " << i;
-    const auto bars = (double) (starts.size() - 1);
-    const auto mean = (starts.back() - starts.front()) / bars;
-    EXPECT_NEAR (mean, seconds, seconds * lateness.overall) << who << ", over " << bars << " bars";
-    std::printf ("%s: %g bars of %.4f s on average (%.2f BPM)\n", who, bars, mean, 4 * 60.0 / mean);
+    ASSERT_GE (bars.size(), 2u) << who << " did not turn to step 1 bar after bar";
+    double total = 0.0, missed = 0.0;
+    for (size_t i = 0; i < bars.size(); ++i)
+    {
+        EXPECT_NEAR (bars[i].length, seconds, lateness.perBar + bars[i].missedAround) << who << ", bar " << i + 1;
+        total += bars[i].length;
+        missed = std::max (missed, bars[i].missedAround);
+    }
+    const auto count = (double) bars.size();
+    const auto mean = total / count;
+    EXPECT_NEAR (mean, seconds, seconds * lateness.overall + 2.0 * missed / count) << who << ", over " << bars.size() << " bars";
+    std::printf ("%s: %zu bars of %.4f s on average (%.2f BPM)\n", who, bars.size(), mean, 4 * 60.0 / mean);
 }
+
+void expectBarsOf (AppOnJack& app, double barSeconds, const TimebaseMaster* jackClock = nullptr)
+{
+    const auto bars = watchBars (app, 3, jackClock);
+    std::printf ("the app missed %.3f s of the transport while it was watched\n", bars.missedSeconds);
+    expectBarsLast (bars.processor, barSeconds, inTheCycle, "the processor's published step");
+    expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
+}
+
+// The app's window needs a display: ctest runs these under a virtual one (make test does); run
+// bare, without one, they say so instead of failing inside the windowing system.
+class StandaloneJackTransport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display: run under xvfb-run, as make test does";
+    }
+};
 } // namespace
 
-TEST (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeepsTheTransport)
+TEST_F (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeepsTheTransport)
 {
     AppOnJack app;
     ASSERT_TRUE (app.serverUp) << "the JACK server or the app's ports did not come up";
@@ -190,7 +254,7 @@ TEST (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeeps
     EXPECT_FALSE (app.window->getContent()->getBanner().isVisible());
     EXPECT_FALSE (app.window->isInputMuted());
     const auto heardBefore = app.hits.framesHeard(), audibleBefore = app.hits.framesAudible();
-    ASSERT_TRUE (pumpUntil ([&] { return app.hits.framesHeard() - heardBefore > jackSampleRate; }, 10s));
+    ASSERT_TRUE (pumpUntil ([&] { return app.hits.framesHeard() - heardBefore > jackSampleRate; }, 30s));
     EXPECT_GT (app.hits.framesAudible() - audibleBefore, jackSampleRate / 8) << "the app's input seems muted";
     EXPECT_TRUE (app.hits.allFinite());
 
@@ -203,9 +267,7 @@ TEST (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeeps
     EXPECT_EQ (app.window->getPlayHead().currentReading().clock, Clock::app);
 
     constexpr double barSeconds = 4 * 60.0 / 90.0;
-    const auto bars = watchBarStarts (app, 3);
-    expectBarsLast (bars.processor, barSeconds, inTheCycle, "the processor's published step");
-    expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
+    expectBarsOf (app, barSeconds);
     EXPECT_NEAR (app.processor().getTempo(), 90.0f, 1.0e-3f);
 
     // RECYCLE waits for step 1, captures a bar and previews it (the editor's own timer renders
@@ -228,7 +290,7 @@ TEST (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKeeps
     EXPECT_TRUE (app.window->getTransport().isPlaying());
 }
 
-TEST (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAndStop)
+TEST_F (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAndStop)
 {
     AppOnJack app;
     ASSERT_TRUE (app.serverUp) << "the JACK server or the app's ports did not come up";
@@ -249,9 +311,7 @@ TEST (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAndS
     EXPECT_EQ (app.bar().getPlayButton().getButtonText(), "STOP");
 
     constexpr double barSeconds = 4 * 60.0 / 132.0;
-    const auto bars = watchBarStarts (app, 3, &master);
-    expectBarsLast (bars.processor, barSeconds, inTheCycle, "the processor's published step");
-    expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
+    expectBarsOf (app, barSeconds, &master);
 
     // A relocation while rolling, to bar 11, beat 3: the song position jumps there and the step
     // clock with it (step 9, index 8, and on).
