@@ -88,8 +88,54 @@ drums_offset() {
     echo $(( $(perl "$here/compare-wav.pl" --first-sound "$1") - $(perl "$here/compare-wav.pl" --first-sound "$work/drums.wav") ))
 }
 
+# The residual of A against B: residual_db [--frames N] A.wav B.wav
 residual_db() {
-    perl "$here/compare-wav.pl" "$1" "$2" | sed -n 's/.*residual-db \([-0-9.inf]*\).*/\1/p'
+    perl "$here/compare-wav.pl" "$@" | sed -n 's/.*residual-db \([-0-9.inf]*\).*/\1/p'
+}
+
+# Ardour does not always start an export on the frame where it started the plug-in's song. Seen
+# on a busy machine, about one export in ten: Ardour rolls first for 272 frames instead of 256,
+# and from then on tells the plug-in a song frame 16 ahead of the session's transport position,
+# from which the test drums are generated. The export then starts either where the plug-in's
+# song starts (its drums 16 frames late: the drums' offset) or 16 frames later (its drums where
+# they always are, the plug-in's song started 16 frames before the file). The plug-in counts the
+# song from where its transport started, the renderer from the file's first frame: each export
+# is held against the renderer with the song started where the plug-in's started.
+song_starts=(0 16 -16 32 -32)
+# The first two bars, before a ReSeq recipe plays the bar it rebuilds: they place the song's
+# start (the VST3, which hears the song's start rounded to Ardour's ticks, comes within -43 dB
+# there and no nearer than -35 dB with the start 16 frames away).
+placing_frames=$((2 * 4 * 60 * 48000 / BREWLINGER_TEMPO))
+placed_within_db=-40
+
+# The renderer's version of an export: the dry drums, delayed by where Ardour placed them in
+# the export, rendered with the song started `start` frames before the export's first frame.
+render_heard() {
+    local offset=$1 start=$2 output=$3
+    shift 3
+    perl "$here/delay-wav.pl" "$work/drums.wav" "$work/heard.wav" $((offset + start))
+    "$render" process "$work/heard.wav" "$output" "$@" >&2
+    perl "$here/delay-wav.pl" "$output" "$output" $((-start))
+}
+
+# Prints "START DB": where the plug-in's song started, the start whose rendered version is
+# closest to the export over the first two bars (the export's own first frame when that is
+# within -40 dB), and the residual of the whole export against that version, left in OUTPUT.
+closest_render() {
+    local file=$1 offset=$2 output=$3
+    shift 3
+    local start db best="" best_start=0
+    for start in "${song_starts[@]}"; do
+        render_heard "$offset" "$start" "$work/try.wav" "$@"
+        db=$(residual_db --frames "$placing_frames" "$file" "$work/try.wav")
+        if [ -z "$best" ] || perl -e 'exit ($ARGV[0] < $ARGV[1] ? 0 : 1)' -- "$db" "$best"; then
+            best=$db
+            best_start=$start
+            cp "$work/try.wav" "$output"
+        fi
+        [ "$start" = 0 ] && perl -e 'exit ($ARGV[0] <= $ARGV[1] ? 0 : 1)' -- "$db" "$placed_within_db" && break
+    done
+    echo "$best_start $(residual_db "$file" "$output")"
 }
 
 for format in VST3 LV2; do
@@ -127,16 +173,15 @@ for format in VST3 LV2; do
     # apart); the plug-in heard them where the session with it placed them.
     offset=$(drums_offset "$work/hosted.wav")
     [ "$offset" -gt -4096 ] && [ "$offset" -lt 4096 ] || fail "the exports are $offset frames apart"
-    perl "$here/delay-wav.pl" "$work/drums.wav" "$work/heard.wav" "$offset"
-    declare "offset_$format=$offset"
 
     # Step 1 STUTTER is effect 6; the renderer's host plays from the top, as the session does.
     common=(--recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" --set chaos=0 --bits 32f --quiet)
-    "$render" process "$work/heard.wav" "$work/rendered.wav" "${common[@]}" --set mix=0.9 --set step1=6
-    "$render" process "$work/heard.wav" "$work/unedited.wav" "${common[@]}"
-    edited=$(residual_db "$work/hosted.wav" "$work/rendered.wav")
+    read -r start edited < <(closest_render "$work/hosted.wav" "$offset" "$work/rendered.wav" "${common[@]}" --set mix=0.9 --set step1=6)
+    render_heard "$offset" "$start" "$work/unedited.wav" "${common[@]}"
     unedited=$(residual_db "$work/hosted.wav" "$work/unedited.wav")
-    echo "$format export against the renderer: residual $edited dB with the edits, $unedited dB without"
+    declare "placed_$format=$offset/$start"
+    echo "$format export against the renderer: residual $edited dB with the edits, $unedited dB without" \
+         "(drums at frame offset $offset, song started $start frames before the export)"
     perl -e 'exit (($ARGV[0] <= -18 && $ARGV[1] >= $ARGV[0] + 8) ? 0 : 1)' -- "$edited" "$unedited" \
         || fail "the export does not sound as the renderer renders the recipe with the edits"
     mv "$work/hosted.wav" "$work/hosted-$format.wav"
@@ -144,12 +189,12 @@ done
 
 # The same session sounds the same in both formats: the VST3 hears Ardour's song position rounded
 # to ticks in every block, the LV2 the position Ardour sends when the transport starts.
-# Ardour does not always start the drums on the same frame in two sessions (seen on a busy
-# machine); the plug-in then heard them elsewhere in the song, and each format has already been
-# held against the renderer at its own offset.
+# Ardour does not always start the drums, or the song, on the same frame in two sessions (seen on
+# a busy machine); the plug-in then heard them elsewhere in the song, and each format has already
+# been held against the renderer where it heard them.
 between=$(residual_db "$work/hosted-LV2.wav" "$work/hosted-VST3.wav")
-echo "LV2 export against the VST3 export: residual $between dB (drums at frame offsets $offset_LV2 and $offset_VST3)"
-if [ "$offset_LV2" = "$offset_VST3" ]; then
+echo "LV2 export against the VST3 export: residual $between dB (drums offset/song start $placed_LV2 and $placed_VST3)"
+if [ "$placed_LV2" = "$placed_VST3" ]; then
     perl -e 'exit ($ARGV[0] <= -30 ? 0 : 1)' -- "$between" || { BREWLINGER_PLUGIN_TYPE=both; fail "the formats sound different"; }
 fi
 echo "both formats keep the recipe and the edits through saving and reopening, and export them"
@@ -158,14 +203,14 @@ echo "both formats keep the recipe and the edits through saving and reopening, a
 # reopened and exported twice. The reopened session captures its first bar and plays the rebuilt
 # bar from the third; the export renders it in place as soon as it is captured, so the exports do
 # not depend on the machine's load: two exports with the drums on the same frame are identical.
-# Ardour sometimes places the drums 16 frames later in one export than in another (seen on a busy
-# machine, with or without the plug-in): the capture then takes other samples and the bar is
-# rebuilt from them, so each export is held against the renderer fed the drums where that export
-# had them. The LV2, which hears no song position from Ardour and counts the song from where the
-# transport starts, sounds as the renderer renders it. The VST3's distance from the renderer is
-# reported, not required: Ardour tells it the song's start rounded to 1/1920 beat, two samples
-# early in the cycle before it, so its capture starts there and the bar rebuilt from it is cut
-# differently.
+# Ardour sometimes places the drums or the song's start 16 frames later in one export than in
+# another (seen on a busy machine, with or without the plug-in): the capture then takes other
+# samples and the bar is rebuilt from them, so each export is held against the renderer fed the
+# drums where that export had them. The LV2, which hears no beat position from Ardour (only its
+# frame) and counts the song from where the transport starts, sounds as the renderer renders it.
+# The VST3's distance from the renderer is reported, not required: Ardour tells it the song's
+# start rounded to 1/1920 beat, two samples early in the cycle before it, so its capture starts
+# there and the bar rebuilt from it is cut differently.
 export BREWLINGER_RECIPE="ReSeq: Ghost Relay"
 for format in VST3 LV2; do
     use_format "$format"
@@ -174,23 +219,22 @@ for format in VST3 LV2; do
     cp -r "$BREWLINGER_SESSION" "$work/saved"
     sed -i 's|name="range1" \(start="a0" end="a[0-9]*"\) flags="IsRangeMarker"|name="session" \1 flags="IsSessionRange"|' \
         "$work/saved/roundtrip.ardour"
-    offsets=()
+    placed=()
     for take in first second; do
         export_snapshot roundtrip "$work/reseq-$take.wav"
         offset=$(drums_offset "$work/reseq-$take.wav")
-        offsets+=("$offset")
-        perl "$here/delay-wav.pl" "$work/drums.wav" "$work/reseq-heard.wav" "$offset"
-        "$render" process "$work/reseq-heard.wav" "$work/reseq-rendered.wav" --recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" \
-            --set chaos=0 --set mix=0.9 --set step1=6 --bits 32f --quiet
-        rendered=$(residual_db "$work/reseq-$take.wav" "$work/reseq-rendered.wav")
-        echo "$format ReSeq export, $take: drums at frame offset $offset; against the renderer: $rendered dB"
+        read -r start rendered < <(closest_render "$work/reseq-$take.wav" "$offset" "$work/reseq-rendered.wav" \
+            --recipe "$BREWLINGER_RECIPE" --tempo "$BREWLINGER_TEMPO" --set chaos=0 --set mix=0.9 --set step1=6 --bits 32f --quiet)
+        placed+=("$offset/$start")
+        echo "$format ReSeq export, $take: drums at frame offset $offset, song started $start frames before the export;" \
+             "against the renderer: $rendered dB"
         if [ "$format" = LV2 ]; then
             perl -e 'exit ($ARGV[0] <= -40 ? 0 : 1)' -- "$rendered" || fail "the ReSeq export does not sound as the renderer rebuilds the bar"
         fi
     done
     again=$(residual_db "$work/reseq-second.wav" "$work/reseq-first.wav")
     echo "$format ReSeq export: second export against the first: residual $again dB"
-    if [ "${offsets[0]}" = "${offsets[1]}" ]; then
+    if [ "${placed[0]}" = "${placed[1]}" ]; then
         [ "$again" = "-inf" ] || fail "the two ReSeq exports of the same session differ"
     fi
 done

@@ -2,7 +2,7 @@
 # Compares two 32-bit float WAV files sample by sample: prints the frame count, the first frame
 # that differs by more than the tolerance, the largest difference and the residual (the energy
 # of the difference relative to the second file's) in dB.
-# Usage: compare-wav.pl A.wav B.wav [TOLERANCE]
+# Usage: compare-wav.pl [--frames N] A.wav B.wav [TOLERANCE]   (--frames: only the first N frames)
 #        compare-wav.pl --first-sound A.wav   prints the first frame louder than -80 dB
 #        compare-wav.pl --window-levels A.wav B.wav   the largest and the median level difference
 #                                                    of the two in 100 ms windows (both sounding)
@@ -68,11 +68,14 @@ if ($ARGV[0] eq '--window-levels') {
     exit 0;
 }
 
+my $frames;
+(undef, $frames) = splice (@ARGV, 0, 2) if $ARGV[0] eq '--frames';
 my ($a, $b, $tolerance) = (@ARGV, 0);
 my ($channelsA, $x) = samples ($a);
 my ($channelsB, $y) = samples ($b);
 die "different channel counts\n" if $channelsA != $channelsB;
 my $n = @$x < @$y ? @$x : @$y;
+$n = $frames * $channelsA if defined $frames && $frames * $channelsA < $n;
 my ($first, $largest, $difference, $energy) = (-1, 0, 0, 0);
 for my $i (0 .. $n - 1) {
     my $d = abs ($x->[$i] - $y->[$i]);
