@@ -121,9 +121,12 @@ public:
             missed += std::max (0.0, now - lastBlockEnd);
         lastBlockEnd = now + (double) numSamples / jackSampleRate;
 
+        // The step of the stream's first block is where it came in, not a turn: a stream that
+        // starts inside step 1 (just after the transport started, or late on a loaded machine)
+        // would otherwise begin its first bar wherever it started.
         const int step = processor.getCurrentStep();
         const int n = turns.load();
-        if (step == 0 && lastStep != 0 && n < maxTurns)
+        if (step == 0 && lastStep != 0 && lastStep != noStepSeen && n < maxTurns)
         {
             turnTimes[(size_t) n] = { now, missed };
             turns.store (n + 1);
@@ -135,7 +138,7 @@ public:
     void audioDeviceStopped() override {}
 
 private:
-    static constexpr int maxTurns = 64;
+    static constexpr int maxTurns = 64, noStepSeen = -1;
     StandaloneWindow& window;
     const BrewlingerAudioProcessor& processor;
     const TimebaseMaster* master;
@@ -143,7 +146,7 @@ private:
     double lastBlockEnd = -1.0, missed = 0.0;
     std::array<StepOneTurn, maxTurns> turnTimes {};
     std::atomic<int> turns { 0 };
-    int lastStep = -1;
+    int lastStep = noStepSeen;
 };
 
 // A bar as measured, and how much longer or shorter than its length it may have come out because
