@@ -114,7 +114,7 @@ render_heard() {
     local offset=$1 start=$2 output=$3
     shift 3
     perl "$here/delay-wav.pl" "$work/drums.wav" "$work/heard.wav" $((offset + start))
-    "$render" process "$work/heard.wav" "$output" "$@" >&2
+    "$render" process "$work/heard.wav" "$output" "$@" >/dev/null
     perl "$here/delay-wav.pl" "$output" "$output" $((-start))
 }
 
