@@ -94,7 +94,7 @@ residual_db() {
 }
 
 # Ardour does not always start an export on the frame where it started the plug-in's song. Seen
-# on a busy machine, about one export in ten: Ardour rolls first for 272 frames instead of 256,
+# on a busy machine, in 2 of 38 exports of one session: Ardour rolls first for 272 frames, not 256,
 # and from then on tells the plug-in a song frame 16 ahead of the session's transport position,
 # from which the test drums are generated. The export then starts either where the plug-in's
 # song starts (its drums 16 frames late: the drums' offset) or 16 frames later (its drums where
