@@ -17,27 +17,22 @@ WITH_DISPLAY :=
 endif
 
 SANITIZE_DIR ?= $(BUILD_DIR)-tsan
-CLANG_DIR    ?= $(BUILD_DIR)-clang
-ASAN_DIR     ?= $(BUILD_DIR)-asan
-FUZZ_DIR     ?= $(BUILD_DIR)-fuzz
+SAN_DIR      ?= $(BUILD_DIR)-san
 # How long `make fuzz` runs each harness, and how long `make test` does.
 FUZZ_SECONDS       ?= 600
 FUZZ_CHECK_SECONDS ?= 15
 FUZZERS := state-text audio-reader
 
-# Every AddressSanitizer, UndefinedBehaviorSanitizer and leak report is fatal, in the tests and in
-# the programs they start, and goes to a file as well, so a report in a child process is not lost
-# in the output a test keeps to itself. Only what tests/sanitizers/ubsan.supp names is let pass.
-SANITIZER_REPORTS := $(CURDIR)/$(ASAN_DIR)/sanitizer-reports
-SANITIZER_ENV := \
-	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/asan \
-	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=$(SANITIZER_REPORTS)/ubsan:suppressions=$(CURDIR)/tests/sanitizers/ubsan.supp \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp
+# The sanitizers' run-time options live in tests/sanitizers/options.sh; every AddressSanitizer
+# and UBSan report of `make asan` is also written to $(SANITIZER_REPORTS).
+SHELL := /bin/bash
+SANITIZER_REPORTS := $(CURDIR)/$(SAN_DIR)/sanitizer-reports
+SANITIZER_OPTIONS := . $(CURDIR)/tests/sanitizers/options.sh
 # Left out of the sanitizer run (it runs in the plain build): the core alone has no editor to
 # answer the host's question for.
 ASAN_EXCLUDED := AudioCallback.AnswersTheHostWithFixedValues
 
-.PHONY: all deps configure build test sanitize asan clang fuzz-build fuzz fuzz-check bench run install package clean
+.PHONY: all deps configure build check test tsan-build sanitize san-build asan clang fuzz fuzz-check bench run install package clean
 
 all: build
 
@@ -50,50 +45,78 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+# The inner loop: rebuilds only what changed and runs the plain build's unit tests in one program
+# (the hosts, the packages, the sanitizers and the fuzzers stay with `make test`).
+$(BUILD_DIR)/CMakeCache.txt:
+	$(MAKE) configure
+
+check: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target brewlinger-tests
+	$(WITH_DISPLAY) $(BUILD_DIR)/tests/brewlinger-tests --gtest_brief=1
+
 # The thread stress test and the loop recorder's hand-over, built alone under ThreadSanitizer on
 # the core, and the stress test again with the window opening and closing.
-sanitize: deps
+tsan-build: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=thread \
 		-DBREWLINGER_BUILD_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests brewlinger-stress-window-tests
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-tests
-	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-window-tests
 
-# The unit tests of the core and the renderer (with its bad-input tests, which start it) under
-# AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on. The window, the standalone
-# app and the LV2 bundle stay out: building them too would cost CI over an hour.
-asan: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=address,undefined \
-		-DBREWLINGER_BUILD_BENCHMARKS=OFF
-	ASAN_OPTIONS=detect_leaks=0 cmake --build $(ASAN_DIR) --parallel $(JOBS) --target brewlinger-core-tests brewlinger-render
-	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
-	$(SANITIZER_ENV) $(ASAN_DIR)/tests/brewlinger-core-tests --gtest_filter=-$(ASAN_EXCLUDED) \
-		|| { cat $(SANITIZER_REPORTS)/* 2>/dev/null; exit 1; }
-	@if [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/*; exit 1; fi
+sanitize: $(if $(NO_BUILD),,tsan-build)
+	$(SANITIZER_OPTIONS) && $(SANITIZE_DIR)/tests/brewlinger-stress-tests --gtest_brief=1
+	$(SANITIZER_OPTIONS) && $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-window-tests --gtest_brief=1
 
-# The libFuzzer harnesses (fuzz/), built with clang. `make fuzz` runs each for FUZZ_SECONDS and
-# keeps what it learns in $(FUZZ_DIR)/corpus; `make fuzz-check` (part of `make test`) replays the
-# committed corpora, regression inputs included, and fuzzes each harness briefly.
-fuzz-build: deps
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_FUZZ=ON \
-		-DBREWLINGER_BUILD_TESTS=OFF -DBREWLINGER_BUILD_BENCHMARKS=OFF
-	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(addprefix brewlinger-fuzz-,$(FUZZERS))
-
-fuzz: fuzz-build
-	bash fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
-
-fuzz-check: fuzz-build
-	bash fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_CHECK_SECONDS) $(FUZZERS)
+# One clang tree with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves
+# three checks: the engine built with a second compiler (make clang), the core's unit tests and
+# the renderer under the sanitizers (make asan), and the fuzz harnesses (make fuzz-check, make
+# fuzz). It builds only those programs: the window, the standalone app and the LV2 bundle are
+# checked by the plain build.
+san-build: deps
+	CC=clang CXX=clang++ cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DBREWLINGER_SANITIZER=address,undefined -DBREWLINGER_FUZZ=ON -DBREWLINGER_BUILD_BENCHMARKS=OFF
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(SAN_DIR) --parallel $(JOBS) --target brewlinger-engine-tests \
+		brewlinger-core-tests brewlinger-render $(addprefix brewlinger-fuzz-,$(FUZZERS))
 
 # The engine and its tests built with clang: its own maths must give GCC's bits (the identity
 # and regression tests hold the recorded ones).
-clang: deps
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -DCMAKE_BUILD_TYPE=Release -DBREWLINGER_BUILD_BENCHMARKS=OFF
-	cmake --build $(CLANG_DIR) --parallel $(JOBS) --target brewlinger-engine-tests
-	$(CLANG_DIR)/tests/brewlinger-engine-tests
+clang: $(if $(NO_BUILD),,san-build)
+	$(SANITIZER_OPTIONS) && $(SAN_DIR)/tests/brewlinger-engine-tests --gtest_brief=1
 
-test: build sanitize clang fuzz-check asan
-	cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600
+# The unit tests of the core and the renderer (with its bad-input tests, which start it) under
+# AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on. Any report fails the run,
+# whether or not the test that caused it saw it.
+asan: $(if $(NO_BUILD),,san-build)
+	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
+	$(SANITIZER_OPTIONS) $(SANITIZER_REPORTS) && \
+		$(SAN_DIR)/tests/brewlinger-core-tests --gtest_brief=1 --gtest_filter=-$(ASAN_EXCLUDED) \
+		|| { cat $(SANITIZER_REPORTS)/* 2>/dev/null; exit 1; }
+	@if [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/*; exit 1; fi
+
+# The libFuzzer harnesses (fuzz/). `make fuzz` runs each for FUZZ_SECONDS and keeps what it learns
+# in $(SAN_DIR)/corpus; `make fuzz-check` (part of `make test`) replays the committed corpora,
+# regression inputs included, and fuzzes each harness briefly.
+fuzz: san-build
+	bash fuzz/run-fuzzers.sh $(SAN_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+
+fuzz-check: $(if $(NO_BUILD),,san-build)
+	bash fuzz/run-fuzzers.sh $(SAN_DIR) $(FUZZ_CHECK_SECONDS) $(FUZZERS)
+
+# Every check. The three trees are built one after the other (each on both cores), then the checks
+# run in two lanes, one a core: the engine under clang and the core's tests under AddressSanitizer
+# at nice 10 with a temporary folder of their own, and beside them the fuzz check, the
+# ThreadSanitizer runs and the plain build's ctest, whose timing tests allow for a busy machine.
+# ctest's verdict comes last. (NO_BUILD=1 runs a check on the tree as it is.)
+TEST_LOGS := $(BUILD_DIR)/test-logs
+test: build tsan-build san-build
+	rm -rf $(TEST_LOGS) $(SAN_DIR)/tmp && mkdir -p $(TEST_LOGS) $(SAN_DIR)/tmp
+	( TMPDIR=$(CURDIR)/$(SAN_DIR)/tmp nice -n 10 $(MAKE) -j1 --no-print-directory NO_BUILD=1 clang asan \
+		> $(TEST_LOGS)/sanitized.log 2>&1; echo $$? > $(TEST_LOGS)/sanitized.status ) & \
+	$(MAKE) -j1 --no-print-directory NO_BUILD=1 fuzz-check sanitize \
+		&& ( cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600 ) | tee $(TEST_LOGS)/ctest.log; \
+	status=$${PIPESTATUS[0]}; wait; \
+	echo "---- the engine under clang, the core under AddressSanitizer and UBSan:"; cat $(TEST_LOGS)/sanitized.log; \
+	[ "$$(cat $(TEST_LOGS)/sanitized.status)" = 0 ] || status=1; \
+	echo "---- ctest:"; grep -E "tests passed|tests failed|Total Test time" $(TEST_LOGS)/ctest.log; \
+	exit $$status
 
 bench: build
 	$(BUILD_DIR)/bench/brewlinger-bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -120,4 +143,4 @@ run: install
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(CLANG_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(SAN_DIR)

@@ -12,8 +12,8 @@ seconds=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/../tests/sanitizers/ubsan.supp"
+# Reports go to the log libFuzzer writes, where the run looks for them.
+. "$here/../tests/sanitizers/options.sh"
 
 for name in "$@"; do
     work="$build/corpus/$name"

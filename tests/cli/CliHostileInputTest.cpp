@@ -30,7 +30,7 @@ struct TimedResult
 // limit instead: a larger allocation is a fatal report.
 juce::String memoryLimitCommand()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BREWLINGER_TESTS_ADDRESS_SANITIZED)
     return "export ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=" + juce::String (memoryLimitKb / 1024) + "\"";
 #else
     return "ulimit -v " + juce::String (memoryLimitKb);

@@ -170,9 +170,10 @@ TEST (AudioCallback, ASoundLoadedBeforeOrAfterPreparingPlaysTheSame)
         { "recipe", [] (BrewlingerAudioProcessor& p) { p.setCurrentProgram (22); } },
         { "state", [&] (BrewlingerAudioProcessor& p) { p.setStateInformation (savedState.getData(), (int) savedState.getSize()); } },
     };
-    for (const auto& [name, load] : loads)
+    for (const auto& [name, loadInto] : loads)
     {
         SCOPED_TRACE (name);
+        const auto& load = loadInto; // a lambda may not capture a structured binding before C++20
         const auto play = [&] (bool loadFirst) {
             BrewlingerAudioProcessor processor;
             if (loadFirst)

@@ -91,16 +91,26 @@ struct alignas (64) WideBlock
     float samples[16];
 };
 
+// The pointer goes where the compiler must assume it is read, or a new and delete of the same
+// block may be left out altogether (as clang does at -O1).
+volatile const void* escapedBlock = nullptr;
+template <typename T>
+T* escape (T* block)
+{
+    escapedBlock = block;
+    return block;
+}
+
 TEST (RealtimeSafety, CounterSeesAllocations)
 {
     const std::pair<const char*, void (*)()> forms[] = {
-        { "plain", [] { delete new int (1); } },
-        { "array", [] { delete[] new int[4]; } },
-        { "nothrow", [] { delete new (std::nothrow) int (1); } },
-        { "nothrow array", [] { delete[] new (std::nothrow) int[4]; } },
-        { "aligned", [] { delete new WideBlock(); } },
-        { "aligned array", [] { delete[] new WideBlock[3]; } },
-        { "aligned nothrow", [] { delete new (std::nothrow) WideBlock(); } },
+        { "plain", [] { delete escape (new int (1)); } },
+        { "array", [] { delete[] escape (new int[4]); } },
+        { "nothrow", [] { delete escape (new (std::nothrow) int (1)); } },
+        { "nothrow array", [] { delete[] escape (new (std::nothrow) int[4]); } },
+        { "aligned", [] { delete escape (new WideBlock()); } },
+        { "aligned array", [] { delete[] escape (new WideBlock[3]); } },
+        { "aligned nothrow", [] { delete escape (new (std::nothrow) WideBlock()); } },
     };
     for (const auto& [name, allocateAndFree] : forms)
     {
