@@ -56,7 +56,7 @@ check: $(BUILD_DIR)/CMakeCache.txt
 
 # The thread stress test and the loop recorder's hand-over, built alone under ThreadSanitizer on
 # the core, and the stress test again with the window opening and closing.
-tsan-build: deps
+tsan-build: $(if $(NO_DEPS),,deps)
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBREWLINGER_SANITIZER=thread \
 		-DBREWLINGER_BUILD_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests brewlinger-stress-window-tests
@@ -70,7 +70,7 @@ sanitize: $(if $(NO_BUILD),,tsan-build)
 # the renderer under the sanitizers (make asan), and the fuzz harnesses (make fuzz-check, make
 # fuzz). It builds only those programs: the window, the standalone app and the LV2 bundle are
 # checked by the plain build.
-san-build: deps
+san-build: $(if $(NO_DEPS),,deps)
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DBREWLINGER_SANITIZER=address,undefined -DBREWLINGER_FUZZ=ON -DBREWLINGER_BUILD_BENCHMARKS=OFF
 	ASAN_OPTIONS=detect_leaks=0 cmake --build $(SAN_DIR) --parallel $(JOBS) --target brewlinger-engine-tests \
@@ -82,14 +82,22 @@ clang: $(if $(NO_BUILD),,san-build)
 	$(SANITIZER_OPTIONS) && $(SAN_DIR)/tests/brewlinger-engine-tests --gtest_brief=1
 
 # The unit tests of the core and the renderer (with its bad-input tests, which start it) under
-# AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on. Any report fails the run,
-# whether or not the test that caused it saw it.
+# AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on, in two halves at once (one a
+# core), each with a temporary folder of its own. Any report fails the run, whether or not the
+# test that caused it saw it.
+ASAN_SHARDS := 0 1
 asan: $(if $(NO_BUILD),,san-build)
-	rm -rf $(SANITIZER_REPORTS) && mkdir -p $(SANITIZER_REPORTS)
+	rm -rf $(SANITIZER_REPORTS) $(SAN_DIR)/asan-shard-* && mkdir -p $(SANITIZER_REPORTS)
 	$(SANITIZER_OPTIONS) $(SANITIZER_REPORTS) && \
-		$(SAN_DIR)/tests/brewlinger-core-tests --gtest_brief=1 --gtest_filter=-$(ASAN_EXCLUDED) \
-		|| { cat $(SANITIZER_REPORTS)/* 2>/dev/null; exit 1; }
-	@if [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/*; exit 1; fi
+	for shard in $(ASAN_SHARDS); do \
+		mkdir -p $(SAN_DIR)/asan-shard-$$shard.tmp; \
+		TMPDIR=$(CURDIR)/$(SAN_DIR)/asan-shard-$$shard.tmp GTEST_TOTAL_SHARDS=$(words $(ASAN_SHARDS)) GTEST_SHARD_INDEX=$$shard \
+			$(SAN_DIR)/tests/brewlinger-core-tests --gtest_brief=1 --gtest_filter=-$(ASAN_EXCLUDED) \
+			> $(SAN_DIR)/asan-shard-$$shard.log 2>&1 & \
+	done; \
+	failed=0; for job in $$(jobs -p); do wait $$job || failed=1; done; \
+	cat $(SAN_DIR)/asan-shard-*.log; \
+	if [ $$failed -ne 0 ] || [ -n "$$(ls -A $(SANITIZER_REPORTS))" ]; then cat $(SANITIZER_REPORTS)/* 2>/dev/null; exit 1; fi
 
 # The libFuzzer harnesses (fuzz/). `make fuzz` runs each for FUZZ_SECONDS and keeps what it learns
 # in $(SAN_DIR)/corpus; `make fuzz-check` (part of `make test`) replays the committed corpora,
@@ -100,21 +108,26 @@ fuzz: san-build
 fuzz-check: $(if $(NO_BUILD),,san-build)
 	bash fuzz/run-fuzzers.sh $(SAN_DIR) $(FUZZ_CHECK_SECONDS) $(FUZZERS)
 
-# Every check. The three trees are built one after the other (each on both cores), then the checks
-# run in two lanes, one a core: the engine under clang and the core's tests under AddressSanitizer
-# at nice 10 with a temporary folder of their own, and beside them the fuzz check, the
-# ThreadSanitizer runs and the plain build's ctest, whose timing tests allow for a busy machine.
-# ctest's verdict comes last. (NO_BUILD=1 runs a check on the tree as it is.)
+# Every check, in two lanes once the Release build is done: ctest in the plain build (its timing
+# tests allow for a busy machine), and beside it at nice 10, with a temporary folder of its own,
+# the sanitizer trees' builds and then their checks. Each step says how long it took; ctest's
+# verdict comes last. (NO_BUILD=1 runs a check on the tree as it is; NO_DEPS=1 leaves the packages
+# alone, which the Release build installed and the package test meanwhile installs into.)
 TEST_LOGS := $(BUILD_DIR)/test-logs
-test: build tsan-build san-build
+TIMED := bash scripts/timed.sh
+test: build
 	rm -rf $(TEST_LOGS) $(SAN_DIR)/tmp && mkdir -p $(TEST_LOGS) $(SAN_DIR)/tmp
-	( TMPDIR=$(CURDIR)/$(SAN_DIR)/tmp nice -n 10 $(MAKE) -j1 --no-print-directory NO_BUILD=1 clang asan \
-		> $(TEST_LOGS)/sanitized.log 2>&1; echo $$? > $(TEST_LOGS)/sanitized.status ) & \
-	$(MAKE) -j1 --no-print-directory NO_BUILD=1 fuzz-check sanitize \
-		&& ( cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600 ) | tee $(TEST_LOGS)/ctest.log; \
+	( ( export TMPDIR=$(CURDIR)/$(SAN_DIR)/tmp; \
+	    nice -n 10 $(TIMED) "ThreadSanitizer build" $(MAKE) -j1 --no-print-directory NO_DEPS=1 tsan-build \
+	    && nice -n 10 $(TIMED) "sanitizer build" $(MAKE) -j1 --no-print-directory NO_DEPS=1 san-build \
+	    && for check in clang asan fuzz-check sanitize; do \
+		nice -n 10 $(TIMED) "make $$check" $(MAKE) -j1 --no-print-directory NO_BUILD=1 $$check || exit 1; done \
+	  ) > $(TEST_LOGS)/sanitized.log 2>&1; echo $$? > $(TEST_LOGS)/sanitized.status ) & \
+	$(TIMED) ctest bash -c 'cd $(BUILD_DIR) && $(WITH_DISPLAY) ctest --output-on-failure --timeout 600' | tee $(TEST_LOGS)/ctest.log; \
 	status=$${PIPESTATUS[0]}; wait; \
-	echo "---- the engine under clang, the core under AddressSanitizer and UBSan:"; cat $(TEST_LOGS)/sanitized.log; \
-	[ "$$(cat $(TEST_LOGS)/sanitized.status)" = 0 ] || status=1; \
+	echo "---- the sanitizer trees and their checks:"; cat $(TEST_LOGS)/sanitized.log; \
+	grep -h "^make test:" $(TEST_LOGS)/sanitized.log $(TEST_LOGS)/ctest.log; \
+	[ "$$(cat $(TEST_LOGS)/sanitized.status)" = 0 ] || { echo "make test: the sanitizer checks failed"; status=1; }; \
 	echo "---- ctest:"; grep -E "tests passed|tests failed|Total Test time" $(TEST_LOGS)/ctest.log; \
 	exit $$status
 

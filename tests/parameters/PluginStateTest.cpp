@@ -238,7 +238,7 @@ constexpr int messageLoopMsBeforeTheHostsNext[] { 0, 200 };
 
 TEST (PluginState, AStateAfterAHostsProgramChangeWinsWheneverItComes)
 {
-    juce::ScopedJuceInitialiser_GUI messages;
+    brewlinger::testing::TestMessageThread messages;
     BrewlingerAudioProcessor source;
     source.setCurrentProgram (17);
     source.setParameterValue ("mix", 0.9f);
@@ -261,7 +261,7 @@ TEST (PluginState, AStateAfterAHostsProgramChangeWinsWheneverItComes)
 
 TEST (PluginState, ParametersAHostSetsAfterItsProgramChangeKeepTheirValues)
 {
-    juce::ScopedJuceInitialiser_GUI messages;
+    brewlinger::testing::TestMessageThread messages;
     BrewlingerAudioProcessor expected;
     expected.setCurrentProgram (5);
     expected.setParameterValue ("mix", 0.9f);

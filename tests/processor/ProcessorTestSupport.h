@@ -11,6 +11,17 @@
 namespace brewlinger::testing
 {
 
+// The message thread for a test whose processors need their timers. A test run earlier in the
+// same program may have started a timer with no message manager alive: JUCE then creates its
+// timer thread but can never post the message that starts it, and every later timer stays
+// silent. Asking for the pending timers once, with the message manager alive, starts it.
+struct TestMessageThread
+{
+    TestMessageThread() { juce::Timer::callPendingTimersSynchronously(); }
+
+    juce::ScopedJuceInitialiser_GUI initialiser;
+};
+
 // A host transport the tests can script: each block reports what `position` holds, and a
 // running transport advances its sample and quarter-note position block by block.
 class ScriptedPlayHead : public juce::AudioPlayHead

@@ -20,7 +20,7 @@ using namespace brewlinger::testing;
 // the plain build it proves nothing crashes, hangs or tears.
 TEST (ThreadStress, PrepareRendersBrewsAndCapturesFromEveryThreadAtOnce)
 {
-    juce::ScopedJuceInitialiser_GUI messageThread;
+    TestMessageThread messageThread;
     constexpr int blockSize = 256;
     const auto duration = std::chrono::milliseconds (2500);
     // A busy machine under ThreadSanitizer can be slow enough that the fixed run does not see

@@ -94,7 +94,7 @@ TEST (BrewSession, NonRealtimeRunsRenderTheCaptureInPlaceAndRepeatExactly)
 // window; however soon it is ready, the preview waits for the same bar line as offline.
 TEST (BrewSession, InRealTimeTheSchedulerRendersWithoutAWindowOnTheSameBarLine)
 {
-    juce::ScopedJuceInitialiser_GUI messages; // the scheduler's timer lives on the message thread
+    TestMessageThread messages; // the scheduler's timer lives on the message thread
     ReseqRun live (false);
     auto& session = live.processor.getSession();
     EXPECT_TRUE (SessionTestAccess::isWatching (session)) << "an armed capture is watched";
@@ -127,7 +127,7 @@ TEST (BrewSession, InRealTimeTheSchedulerRendersWithoutAWindowOnTheSameBarLine)
 // bars later: an export would then start the rebuilt bar wherever the machine's load put it.
 TEST (BrewSession, AnInPlaceRenderCollectsARenderTheSchedulerStartedFirst)
 {
-    juce::ScopedJuceInitialiser_GUI messages;
+    TestMessageThread messages;
     ReseqRun run (false);
     auto& session = run.processor.getSession();
     bool raced = false;
@@ -145,7 +145,7 @@ TEST (BrewSession, AnInPlaceRenderCollectsARenderTheSchedulerStartedFirst)
 // The window is a view: opening and closing it at any moment changes nothing that is heard.
 TEST (BrewSession, OpeningAndClosingTheEditorChangesNothingHeard)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
+    TestMessageThread gui;
     for (const bool nonRealtime : { true, false })
     {
         SCOPED_TRACE (nonRealtime ? "non-realtime" : "real time");
