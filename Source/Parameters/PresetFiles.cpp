@@ -1,5 +1,6 @@
 #include "Parameters/PresetFiles.h"
 
+#include "Parameters/NamedFiles.h"
 #include "Parameters/StateText.h"
 
 #include <cmath>
@@ -22,7 +23,6 @@ namespace Problem
 constexpr const char* notABlob = "is not a host state";
 constexpr const char* otherRoot = "is not a Brewlinger state";
 constexpr const char* noParameters = "names none of Brewlinger's parameters";
-constexpr const char* missingFile = "does not exist";
 constexpr const char* unreadableFile = "cannot be read";
 } // namespace Problem
 
@@ -156,8 +156,8 @@ bool writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File
 // Never more than one byte past the size limit is read, whatever the file's size.
 StateReading readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return refused (Problem::missingFile);
+    if (const auto problem = whyNotARegularFile (file); problem.isNotEmpty())
+        return refused (problem);
 
     juce::FileInputStream stream (file);
     if (! stream.openedOk())

@@ -2,6 +2,8 @@
 
 #include "Brewing/FactoryRecipes.h"
 
+#include <sys/stat.h>
+
 using namespace brewlinger;
 using namespace brewlinger::testing;
 
@@ -33,6 +35,10 @@ void writeFixtureFiles (const ScratchFolder& scratch)
     ASSERT_TRUE (writeWav (scratch.file ("tiny.wav"), tiny, rate));
     ASSERT_TRUE (scratch.file ("text.wav").replaceWithText ("not audio at all"));
     ASSERT_TRUE (scratch.file ("broken.brewlinger").replaceWithText ("<NOT_A_PRESET/>"));
+    ASSERT_TRUE (scratch.file ("folder.brewlinger").createDirectory().wasOk());
+    // Pipes with no writer: opening one would wait for ever.
+    ASSERT_EQ (mkfifo (scratch.path ("pipe.wav").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (mkfifo (scratch.path ("pipe.brewlinger").toRawUTF8(), 0600), 0);
 }
 } // namespace
 
@@ -52,6 +58,9 @@ TEST (CliBadInput, ExitsWithItsMessageAndLeavesNoOutput)
         { "output not writable", { "process", "@drums.wav", "/proc/brewlinger-cli-test.wav" }, "cannot write" },
         { "output not a WAV name", { "recycle", "@drums.wav", "@out.flac" }, "must be a .wav file" },
         { "preset that fails to load", { "recycle", "@drums.wav", "@out.wav", "--preset", "@broken.brewlinger" }, "could not be loaded" },
+        { "preset that is a folder", { "process", "@drums.wav", "@out.wav", "--preset", "@folder.brewlinger" }, "folder.brewlinger is a folder" },
+        { "preset that is a pipe", { "process", "@drums.wav", "@out.wav", "--preset", "@pipe.brewlinger" }, "is not a regular file" },
+        { "input that is a pipe", { "process", "@pipe.wav", "@out.wav" }, "pipe.wav is not a regular file" },
         { "option of the other mode", { "process", "@drums.wav", "@out.wav", "--reseq", "2" }, "does not apply to process" },
         { "option without its value", { "process", "@drums.wav", "@out.wav", "--tempo" }, "needs a value" },
     };

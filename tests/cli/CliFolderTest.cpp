@@ -3,6 +3,8 @@
 
 #include "cli/CliTestSupport.h"
 
+#include <sys/stat.h>
+
 using namespace brewlinger;
 using namespace brewlinger::testing;
 
@@ -166,4 +168,38 @@ TEST (CliFolder, RefusesWhatNoFileCouldBeRenderedWith)
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
         EXPECT_FALSE (scratch.file ("out").exists());
     }
+}
+
+// Every clash is decided before anything is written: an output that is an input of the same run
+// (x.flac rendered onto x.wav in the folder that holds both) is refused and the input kept, and
+// a pipe named like audio is refused rather than waited on.
+TEST (CliFolder, NoOutputLandsOnAFileTheRunReads)
+{
+    ScratchFolder scratch;
+    const auto loops = scratch.file ("loops");
+    writeLoops (loops);
+    ASSERT_TRUE (writeWav (loops.getChildFile ("x.flac"), toBuffer (makeDrumBars (rate, 120.0, 1)), rate)); // read as WAV
+    ASSERT_TRUE (writeWav (loops.getChildFile ("x.wav"), toBuffer (makeDrumBars (rate, 90.0, 1)), rate));
+    ASSERT_EQ (mkfifo (loops.getChildFile ("y.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (loops.getChildFile ("x.wav").loadFileAsData (before));
+
+    const auto result = runRender ({ "process", loops.getFullPathName(), "-o", loops.getFullPathName(), "--quiet" });
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    const auto path = [&] (const char* name) { return loops.getChildFile (name).getFullPathName(); };
+    EXPECT_TRUE (result.output.contains (path ("x.flac") + " would be written to " + path ("x.wav") + ", which is an input of this run"))
+        << result.output;
+    EXPECT_TRUE (result.output.contains (path ("x.wav") + " is the input file")) << result.output;
+    EXPECT_TRUE (result.output.contains (path ("y.wav") + " is not a regular file")) << result.output;
+    EXPECT_TRUE (result.output.contains ("6 of 6 files failed")) << result.output;
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (loops.getChildFile ("x.wav").loadFileAsData (after));
+    EXPECT_TRUE (after == before) << "x.wav was overwritten";
+    juce::StringArray names;
+    for (const auto& file : loops.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (" "), "a.wav b.wav c.wav x.flac x.wav y.wav");
 }

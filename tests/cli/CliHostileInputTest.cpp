@@ -133,6 +133,55 @@ juce::MemoryBlock withChunkAfterFormat (const juce::MemoryBlock& file, const cha
     out.write (bytes + insertAt, file.getSize() - insertAt);
     return out.getMemoryBlock();
 }
+
+// A WAV (format tag 1 for integers, 3 for floats) or AIFF of silent frames laid out as given,
+// each sample in whole bytes as the formats store them (12 bits in two, 20 in three).
+struct SampleLayout
+{
+    bool aiff;
+    juce::uint32 formatTag;
+    juce::uint32 channels;
+    juce::uint32 bits;
+};
+
+juce::MemoryBlock fileWithLayout (const SampleLayout& layout, int frames = 4800)
+{
+    const auto frameBytes = layout.channels * ((layout.bits + 7) / 8);
+    const auto dataBytes = (juce::uint64) frames * frameBytes;
+    juce::MemoryOutputStream out;
+    if (layout.aiff)
+    {
+        out.write ("FORM", 4);
+        appendBigEndian (out, 4 + 26 + 16 + dataBytes, 4);
+        out.write ("AIFFCOMM", 8);
+        appendBigEndian (out, 18, 4);
+        appendBigEndian (out, layout.channels, 2);
+        appendBigEndian (out, (juce::uint64) frames, 4);
+        appendBigEndian (out, layout.bits, 2);
+        appendBigEndian (out, 16383 + 15, 2); // 48000 Hz as an 80-bit extended float
+        appendBigEndian (out, 0xBB80000000000000ull, 8);
+        out.write ("SSND", 4);
+        appendBigEndian (out, 8 + dataBytes, 4);
+        appendBigEndian (out, 0, 8);
+    }
+    else
+    {
+        out.write ("RIFF", 4);
+        appendLittleEndian (out, (juce::uint32) (36 + dataBytes), 4);
+        out.write ("WAVEfmt ", 8);
+        appendLittleEndian (out, 16, 4);
+        appendLittleEndian (out, layout.formatTag, 2);
+        appendLittleEndian (out, layout.channels, 2);
+        appendLittleEndian (out, 48000, 4);
+        appendLittleEndian (out, 48000 * frameBytes, 4);
+        appendLittleEndian (out, frameBytes, 2);
+        appendLittleEndian (out, layout.bits, 2);
+        out.write ("data", 4);
+        appendLittleEndian (out, (juce::uint32) dataBytes, 4);
+    }
+    out.writeRepeatedByte (0, (size_t) dataBytes);
+    return out.getMemoryBlock();
+}
 } // namespace
 
 // A metadata chunk whose header claims more than the file holds used to make the renderer
@@ -219,10 +268,12 @@ TEST (CliHostileInput, HeadersPlacingNoFrameInTheFileAreCutShortToNothing)
     {
         const char* name;
         std::vector<std::pair<size_t, std::vector<juce::uint8>>> patches;
+        const char* message;
     };
+    // A sample size the format does not define is refused as such, before frames are counted.
     const HeaderCase cases[] = {
-        { "samples before the file", { { soundOffsetAt, { 0x9a, 0x00, 0x02, 0x02 } } } },
-        { "0 bits per sample", { { bitsAt, { 0x00, 0x00 } }, { soundIdAt, { 'S', 'S', 'N', 0 } } } },
+        { "samples before the file", { { soundOffsetAt, { 0x9a, 0x00, 0x02, 0x02 } } }, "cut short: 0 of 4800 frames present" },
+        { "0 bits per sample", { { bitsAt, { 0x00, 0x00 } }, { soundIdAt, { 'S', 'S', 'N', 0 } } }, "has 0-bit integer samples" },
     };
 
     ScratchFolder scratch;
@@ -237,7 +288,7 @@ TEST (CliHostileInput, HeadersPlacingNoFrameInTheFileAreCutShortToNothing)
         const auto run = runRenderWithinLimits ({ "process", scratch.path ("in.aiff"), scratch.path ("out.wav") });
         EXPECT_EQ (run.result.exitCode, 1);
         EXPECT_LT (run.seconds, refusalSeconds);
-        EXPECT_TRUE (run.result.output.contains ("cut short: 0 of 4800 frames present")) << run.result.output;
+        EXPECT_TRUE (run.result.output.contains (c.message)) << run.result.output;
         EXPECT_FALSE (scratch.file ("out.wav").exists());
     }
 }
@@ -311,5 +362,54 @@ TEST (CliHostileInput, SampleRatesOutsideEightToSevenHundredSixtyEightKilohertzA
             EXPECT_TRUE (run.result.output.contains ("Brewlinger takes 8000 to 768000 Hz")) << run.result.output;
             EXPECT_FALSE (scratch.file ("out.wav").exists());
         }
+    }
+}
+
+// Layouts JUCE's readers cannot read are refused before a sample is read: frames wider than the
+// readers' buffer (1921 channels of 24 bits, or one 32767-bit sample) kept them looping for
+// ever, 12 and 20-bit samples played as silence longer than the file, and integer sizes under a
+// float tag as full-scale noise. The sizes the formats define still play.
+TEST (CliHostileInput, SampleLayoutsJuceCannotReadAreRefused)
+{
+    struct LayoutCase
+    {
+        const char* name;
+        SampleLayout layout;
+        const char* problem; // nullptr: the file plays
+    };
+    const LayoutCase cases[] = {
+        { "WAV of 1921 channels", { false, 1, 1921, 24 }, "has 1921 channels; Brewlinger reads at most 64" },
+        { "AIFF of 32767-bit samples", { true, 0, 1, 32767 }, "has 32767-bit integer samples" },
+        { "12-bit WAV", { false, 1, 2, 12 }, "has 12-bit integer samples" },
+        { "20-bit WAV", { false, 1, 2, 20 }, "has 20-bit integer samples" },
+        { "12-bit AIFF", { true, 0, 2, 12 }, "has 12-bit integer samples" },
+        { "20-bit AIFF", { true, 0, 2, 20 }, "has 20-bit integer samples" },
+        { "16-bit samples under a float tag", { false, 3, 2, 16 }, "has 16-bit float samples" },
+        { "24-bit samples under a float tag", { false, 3, 2, 24 }, "has 24-bit float samples" },
+        { "WAV of 64 channels", { false, 1, 64, 16 }, nullptr },
+        { "24-bit AIFF", { true, 0, 2, 24 }, nullptr },
+        { "32-bit float WAV", { false, 3, 2, 32 }, nullptr },
+    };
+
+    ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = fileWithLayout (c.layout, c.layout.channels > 64 ? 16 : 4800);
+        const auto input = scratch.file (c.layout.aiff ? "in.aiff" : "in.wav");
+        ASSERT_TRUE (input.replaceWithData (file.getData(), file.getSize()));
+        scratch.file ("out.wav").deleteFile();
+
+        const auto run = runRenderWithinLimits ({ "process", input.getFullPathName(), scratch.path ("out.wav"), "--quiet" });
+        if (c.problem == nullptr)
+        {
+            EXPECT_EQ (run.result.exitCode, 0) << run.result.output;
+            EXPECT_EQ (readAudioFile (scratch.file ("out.wav")).audio.getNumSamples(), 4800);
+            continue;
+        }
+        EXPECT_EQ (run.result.exitCode, 1) << run.result.output;
+        EXPECT_LT (run.seconds, refusalSeconds);
+        EXPECT_TRUE (run.result.output.contains (input.getFullPathName() + " " + c.problem)) << run.result.output;
+        EXPECT_FALSE (scratch.file ("out.wav").exists());
     }
 }

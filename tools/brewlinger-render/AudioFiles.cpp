@@ -4,6 +4,7 @@
 #include "FramesPresent.h"
 #include "JuceCompat.h"
 #include "OversizedChunks.h"
+#include "Parameters/NamedFiles.h"
 
 #include <filesystem>
 
@@ -31,6 +32,34 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
 }
 
+// The widest input read, far past any speaker layout or ambisonic order in use, and far below the
+// frame width at which JUCE's readers stop moving (their temporary buffer holds 5760 bytes).
+constexpr unsigned int maxInputChannels = 64;
+
+bool isUncompressedPcm (const juce::AudioFormat& format)
+{
+    return format.getFormatName() == juce::WavAudioFormat().getFormatName()
+           || format.getFormatName() == juce::AiffAudioFormat().getFormatName();
+}
+
+// Why JUCE cannot read the samples as the header lays them out, or nothing. WAV and AIFF store
+// 12 and 20-bit samples in wider containers, which JUCE's readers take for packed samples (and
+// read as silence, longer than the file); integer sizes under a float tag play as noise; other
+// sizes are not defined at all. FLAC and Ogg Vorbis decode any size they hold.
+juce::String unreadableLayout (const juce::AudioFormatReader& reader, const juce::AudioFormat& format)
+{
+    if (reader.numChannels > maxInputChannels)
+        return "has " + juce::String (reader.numChannels) + " channels; Brewlinger reads at most " + juce::String (maxInputChannels);
+    if (! isUncompressedPcm (format))
+        return {};
+    const auto bits = reader.bitsPerSample;
+    const bool defined = reader.usesFloatingPointData ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    if (defined)
+        return {};
+    return "has " + juce::String (bits) + "-bit " + (reader.usesFloatingPointData ? "float" : "integer")
+           + " samples; Brewlinger reads 8, 16, 24 and 32-bit integer and 32 and 64-bit float samples";
+}
+
 juce::AudioFormat* formatOf (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
 {
     for (auto* format : formats)
@@ -42,14 +71,9 @@ juce::AudioFormat* formatOf (const juce::AudioFormatReader& reader, juce::AudioF
 
 std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::String& error)
 {
-    if (file.isDirectory())
+    if (const auto problem = whyNotARegularFile (file); problem.isNotEmpty())
     {
-        error = "input " + file.getFullPathName() + " is a folder";
-        return nullptr;
-    }
-    if (! file.existsAsFile())
-    {
-        error = "input " + file.getFullPathName() + " does not exist";
+        error = "input " + file.getFullPathName() + " " + problem;
         return nullptr;
     }
 
@@ -76,6 +100,11 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
         const auto hertz = [] (double rate) { return juce::String::formatted ("%.0f", rate); };
         error = "input " + file.getFullPathName() + " has a sample rate of " + hertz (reader->sampleRate)
                 + " Hz; Brewlinger takes " + hertz (minSampleRate) + " to " + hertz (maxSampleRate) + " Hz";
+        return nullptr;
+    }
+    if (const auto problem = unreadableLayout (*reader, *format); problem.isNotEmpty())
+    {
+        error = "input " + file.getFullPathName() + " " + problem;
         return nullptr;
     }
     const auto present = countFramesPresent (file, *format, *reader);
@@ -117,6 +146,7 @@ std::unique_ptr<WavOutput> WavOutput::open (const juce::File& target, double sam
         error = "cannot write to " + target.getFullPathName() + ": " + stream->getStatus().getErrorMessage();
         return nullptr;
     }
+    output->stream = stream.get();
 
     output->writer = compat::createWavWriter (std::move (stream), sampleRate, 2, bitsPerSample (bits), {});
     if (output->writer == nullptr)
@@ -129,16 +159,39 @@ std::unique_ptr<WavOutput> WavOutput::open (const juce::File& target, double sam
 
 bool WavOutput::write (const juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, numSamples) && problem().isEmpty();
 }
 
+juce::String WavOutput::problem() const
+{
+    if (stream == nullptr)
+        return "it was never opened";
+    if (const auto status = stream->getStatus(); status.failed())
+        return status.getErrorMessage();
+    return {};
+}
+
+// The file is moved in only when every byte reached the disk: a disk that fills up near the end
+// must not leave a file whose header claims frames it lacks, nor replace a complete one.
 juce::Result WavOutput::commit()
 {
     const auto target = temporary.getTargetFile().getFullPathName();
-    const bool flushed = writer != nullptr && writer->flush();
+    const bool flushed = writer != nullptr && writer->flush() && problem().isEmpty();
+    const auto length = flushed ? stream->getPosition() : 0;
+    const auto why = problem();
     writer.reset(); // writes the final header and closes the file
+    stream = nullptr;
     if (! flushed)
-        return juce::Result::fail ("cannot finish writing " + target);
+        return juce::Result::fail ("cannot finish writing " + target + ": " + (why.isNotEmpty() ? why : "the writer failed"));
+    if (const auto written = temporary.getFile().getSize(); written < length)
+    {
+        // JUCE's stream takes a short write for a whole one; what is missing says why.
+        std::error_code error;
+        const auto free = std::filesystem::space (temporary.getFile().getParentDirectory().getFullPathName().toStdString(), error);
+        const bool full = ! error && free.available < (std::uintmax_t) (length - written);
+        return juce::Result::fail ("cannot finish writing " + target + ": " + (full ? "the disk is full, only " : "only ")
+                                   + juce::String (written) + " of " + juce::String (length) + " bytes reached it");
+    }
     if (! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot move the finished file onto " + target);
     return juce::Result::ok();

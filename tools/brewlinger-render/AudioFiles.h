@@ -56,11 +56,16 @@ public:
     // Finishes the file and moves it onto the target. Without a commit the target is untouched.
     juce::Result commit();
 
+    // Why the file is not whole, or nothing. JUCE's file stream reports a failed write in its
+    // status and nowhere else (the flush before the header is written ignores it).
+    juce::String problem() const;
+
 private:
     explicit WavOutput (const juce::File& target) : temporary (target) {}
 
     juce::TemporaryFile temporary;                  // declared first: the writer closes before it deletes
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream* stream = nullptr;       // the writer's
 };
 
 } // namespace brewlinger::cli

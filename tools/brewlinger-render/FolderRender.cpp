@@ -5,6 +5,8 @@
 #include "SoundSettings.h"
 
 #include <atomic>
+#include <set>
+#include <sys/stat.h>
 #if defined(__GLIBC__)
  #include <malloc.h>
 #endif
@@ -12,6 +14,7 @@
 #include <exception>
 #include <limits>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -41,37 +44,80 @@ juce::Array<juce::File> audioFilesIn (const juce::File& folder)
     return found;
 }
 
-// Every input becomes a job, in the order given; a folder stands for the audio files in it.
-// Each output is named after its input, and the first input to claim a name keeps it: a later
-// one would overwrite that output, so it is refused.
-std::vector<FolderJob> planJobs (const RenderOptions& options)
-{
-    std::vector<FolderJob> jobs;
-    std::map<juce::String, juce::File> claimed;
-    const auto addJob = [&] (const juce::File& input)
-    {
-        FolderJob job { input, options.outputFolder->getChildFile (input.getFileNameWithoutExtension() + ".wav"), {} };
-        const auto [owner, isNew] = claimed.emplace (job.output.getFullPathName(), input);
-        if (! isNew && owner->second == input)
-            job.refusal = "input " + input.getFullPathName() + " is given more than once";
-        else if (! isNew)
-            job.refusal = "input " + input.getFullPathName() + " would be written to " + job.output.getFullPathName()
-                          + ", which is the output of " + owner->second.getFullPathName();
-        jobs.push_back (job);
-    };
+// A file by what it is on its disk, whatever path names it (links, "..", another spelling).
+using FileIdentity = std::pair<dev_t, ino_t>;
 
+std::optional<FileIdentity> identityOf (const juce::File& file)
+{
+    struct stat status;
+    if (stat (file.getFullPathName().toRawUTF8(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity { status.st_dev, status.st_ino };
+}
+
+// Every input of the run in the order given; a folder stands for the audio files in it.
+struct PlannedInput
+{
+    juce::File file;
+    juce::String refusal; // a folder with nothing to render
+};
+
+std::vector<PlannedInput> inputsOf (const RenderOptions& options)
+{
+    std::vector<PlannedInput> inputs;
     for (const auto& input : options.inputs)
     {
         if (! input.isDirectory())
         {
-            addJob (input); // a missing or unreadable file is reported when its turn comes
+            inputs.push_back ({ input, {} }); // a missing or unreadable file is reported when its turn comes
             continue;
         }
         const auto files = audioFilesIn (input);
         if (files.isEmpty())
-            jobs.push_back ({ input, {}, "folder " + input.getFullPathName() + " holds no WAV, AIFF or FLAC file" });
+            inputs.push_back ({ input, "folder " + input.getFullPathName() + " holds no WAV, AIFF or FLAC file" });
         for (const auto& file : files)
-            addJob (file);
+            inputs.push_back ({ file, {} });
+    }
+    return inputs;
+}
+
+// Each input becomes a job, its output named after it. Every clash is decided here, before any
+// file is written: the first input to claim an output name keeps it (a later one would overwrite
+// that output), and no output may land on a file the run reads, its own input included (single
+// runs refuse that with their own message).
+std::vector<FolderJob> planJobs (const RenderOptions& options)
+{
+    const auto inputs = inputsOf (options);
+    std::set<FileIdentity> read;
+    for (const auto& input : inputs)
+        if (const auto identity = identityOf (input.file))
+            read.insert (*identity);
+
+    std::vector<FolderJob> jobs;
+    std::map<juce::String, juce::File> claimed;
+    for (const auto& [input, refusal] : inputs)
+    {
+        if (refusal.isNotEmpty())
+        {
+            jobs.push_back ({ input, {}, refusal });
+            continue;
+        }
+        FolderJob job { input, options.outputFolder->getChildFile (input.getFileNameWithoutExtension() + ".wav"), {} };
+        const auto outputIdentity = identityOf (job.output);
+        const bool outputIsRead = outputIdentity && read.count (*outputIdentity) > 0;
+        if (outputIsRead && outputIdentity != identityOf (input))
+        {
+            job.refusal = "input " + input.getFullPathName() + " would be written to " + job.output.getFullPathName()
+                          + ", which is an input of this run";
+        }
+        else if (const auto [owner, isNew] = claimed.emplace (job.output.getFullPathName(), input); ! isNew)
+        {
+            job.refusal = owner->second == input
+                              ? "input " + input.getFullPathName() + " is given more than once"
+                              : "input " + input.getFullPathName() + " would be written to " + job.output.getFullPathName()
+                                    + ", which is the output of " + owner->second.getFullPathName();
+        }
+        jobs.push_back (job);
     }
     return jobs;
 }

@@ -36,7 +36,7 @@ juce::Result runProcess (const RenderOptions& options)
         session.transport->moveTo (position);
         processor.processBlock (block, midi);
         if (! output->write (block, n))
-            return juce::Result::fail ("cannot write " + options.output.getFullPathName());
+            return juce::Result::fail ("cannot write " + options.output.getFullPathName() + ": " + output->problem());
 
         position += n;
         session.report.progress (position, total, rate);

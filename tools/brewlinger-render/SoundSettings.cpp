@@ -1,6 +1,7 @@
 #include "SoundSettings.h"
 
 #include "Brewing/FactoryRecipes.h"
+#include "Parameters/NamedFiles.h"
 
 #include <cmath>
 
@@ -30,8 +31,9 @@ juce::String checkSound (BrewlingerAudioProcessor& processor, const RenderOption
 {
     if (options.recipe.isNotEmpty() && ! findRecipe (options.recipe))
         return "unknown recipe '" + options.recipe + "' (see 'brewlinger-render recipes')";
-    if (options.preset && ! options.preset->existsAsFile())
-        return "preset " + options.preset->getFullPathName() + " does not exist";
+    if (options.preset)
+        if (const auto problem = whyNotARegularFile (*options.preset); problem.isNotEmpty())
+            return "preset " + options.preset->getFullPathName() + " " + problem;
     for (const auto& setting : options.settings)
         if (auto error = checkSetting (processor, setting); error.isNotEmpty())
             return error;
