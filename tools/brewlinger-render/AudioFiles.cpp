@@ -176,9 +176,10 @@ juce::String WavOutput::problem() const
 juce::Result WavOutput::commit()
 {
     const auto target = temporary.getTargetFile().getFullPathName();
-    const bool flushed = writer != nullptr && writer->flush() && problem().isEmpty();
-    const auto length = flushed ? stream->getPosition() : 0;
+    const bool writerFlushed = writer != nullptr && writer->flush();
     const auto why = problem();
+    const bool flushed = writerFlushed && why.isEmpty();
+    const auto length = flushed ? stream->getPosition() : 0;
     writer.reset(); // writes the final header and closes the file
     stream = nullptr;
     if (! flushed)
