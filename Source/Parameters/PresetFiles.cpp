@@ -31,9 +31,9 @@ StateReading refused (const juce::String& problem)
     return { std::nullopt, problem };
 }
 
-int storedProgram (const juce::XmlElement& root)
+int storedProgram (const StateElement& root)
 {
-    const auto text = root.getStringAttribute (programAttribute).trim();
+    const auto text = root.attribute (programAttribute).value_or (juce::String()).trim();
     return text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789") ? text.getIntValue() : -1;
 }
 
@@ -41,21 +41,23 @@ int storedProgram (const juce::XmlElement& root)
 // (the last one wins); anything else is left behind.
 StateReading storedStateOf (ParsedStateText parsed)
 {
-    if (parsed.root == nullptr)
+    if (! parsed.root)
         return refused (parsed.problem);
-    if (! parsed.root->hasTagName (stateTreeType))
+    if (parsed.root->tag != stateTreeType)
         return refused (Problem::otherRoot);
 
     const auto ids = allParameterIds();
     StoredState stored;
     bool namesAny = false;
-    for (auto* child : parsed.root->getChildWithTagNameIterator (parameterTag))
+    for (const auto& child : parsed.root->children)
     {
-        const int index = ids.indexOf (child->getStringAttribute (idAttribute));
+        if (child.tag != parameterTag)
+            continue;
+        const int index = ids.indexOf (child.attribute (idAttribute).value_or (juce::String()));
         if (index < 0)
             continue;
         namesAny = true;
-        if (const auto value = parseNumber (child->getStringAttribute (valueAttribute)))
+        if (const auto value = parseNumber (child.attribute (valueAttribute).value_or (juce::String())))
             stored.values[(size_t) index] = *value;
     }
     if (! namesAny)
@@ -165,7 +167,7 @@ StateReading readPresetFile (const juce::File& file)
 
     juce::MemoryBlock text;
     stream.readIntoMemoryBlock (text, (juce::int64) maxStateTextBytes + 1);
-    return storedStateOf (parseStateText (static_cast<const char*> (text.getData()), text.getSize()));
+    return storedStateOf (parseStateFile (static_cast<const char*> (text.getData()), text.getSize()));
 }
 
 } // namespace brewlinger

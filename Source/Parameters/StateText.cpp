@@ -1,9 +1,11 @@
 #include "Parameters/StateText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <string>
+#include <string_view>
 
 namespace brewlinger
 {
@@ -15,15 +17,18 @@ namespace Problem
 constexpr const char* empty = "is empty";
 constexpr const char* tooLarge = "is larger than 256 KB";
 constexpr const char* notUtf8 = "is not UTF-8 text";
+constexpr const char* zeroBytes = "is not UTF-8 text: it holds zero bytes (UTF-16, or not text at all)";
 constexpr const char* declarations = "declares a DOCTYPE or entities";
 constexpr const char* instruction = "holds a processing instruction";
 constexpr const char* entity = "refers to an unknown entity";
 constexpr const char* tooDeep = "nests elements more than 32 deep";
 constexpr const char* cutShort = "is cut short";
 constexpr const char* notXml = "is not well-formed XML";
+constexpr const char* noRoot = "is not well-formed XML: it holds no element";
 } // namespace Problem
 
 constexpr juce::juce_wchar maxCodePoint = 0x10FFFF;
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 bool isContinuation (unsigned char byte) noexcept { return (byte & 0xC0) == 0x80; }
 
@@ -69,24 +74,30 @@ bool isValidUtf8 (const char* text, std::size_t numBytes) noexcept
     return true;
 }
 
-// A character the parser may produce from a reference: what a document may contain as text.
+void appendUtf8 (std::string& out, juce::juce_wchar c)
+{
+    char bytes[8] = {};
+    juce::CharPointer_UTF8 (bytes).write (c);
+    out += bytes;
+}
+
+// A character the document may contain as text, which a character reference must name.
 bool isDocumentCharacter (juce::juce_wchar c) noexcept
 {
     return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= maxCodePoint && ! (c >= 0xD800 && c <= 0xDFFF));
 }
 
-// The value of the digits of a character reference, or nothing for digits the parser would
-// misread (empty, too many, or not of the base).
-std::optional<juce::juce_wchar> characterReference (const char* digits, const char* end, int base)
+// The value of the digits of a character reference, or nothing for digits that are empty, too
+// many, or not of the base.
+std::optional<juce::juce_wchar> characterReference (std::string_view digits, int base)
 {
-    constexpr std::ptrdiff_t maxDigits = 7; // enough for U+10FFFF in either base
-    if (end == digits || end - digits > maxDigits)
+    constexpr std::size_t maxDigits = 7; // enough for U+10FFFF in either base
+    if (digits.empty() || digits.size() > maxDigits)
         return std::nullopt;
     juce::juce_wchar value = 0;
-    for (auto* p = digits; p < end; ++p)
+    for (const char c : digits)
     {
-        const int digit = base == 16 ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) *p)
-                                     : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+        const int digit = base == 16 ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c) : (c >= '0' && c <= '9' ? c - '0' : -1);
         if (digit < 0)
             return std::nullopt;
         value = value * (juce::juce_wchar) base + (juce::juce_wchar) digit;
@@ -94,186 +105,357 @@ std::optional<juce::juce_wchar> characterReference (const char* digits, const ch
     return value;
 }
 
-// The reference at `p` (which points at '&') is one of XML's five, or a character the document
-// may hold: the position after its ';', or nullptr.
-const char* skipReference (const char* p, const char* end)
+struct EntityName
 {
-    constexpr std::ptrdiff_t longestReference = 10; // "&#x10FFFF;"
-    const auto* semicolon = static_cast<const char*> (std::memchr (p, ';', (std::size_t) juce::jmin (end - p, longestReference)));
-    if (semicolon == nullptr)
-        return nullptr;
+    std::string_view name;
+    char character;
+};
+constexpr EntityName xmlEntities[] = { { "lt", '<' }, { "gt", '>' }, { "amp", '&' }, { "quot", '"' }, { "apos", '\'' } };
 
-    const auto nameLength = (std::size_t) (semicolon - p - 1);
-    for (const auto* known : { "lt", "gt", "amp", "quot", "apos" })
-        if (std::strlen (known) == nameLength && std::memcmp (p + 1, known, nameLength) == 0)
-            return semicolon + 1;
+// The character a reference stands for (its name or number between '&' and ';'), or nothing
+// when it is not one of XML's five entities or a character the document may hold.
+std::optional<juce::juce_wchar> referencedCharacter (std::string_view name)
+{
+    for (const auto& entity : xmlEntities)
+        if (entity.name == name)
+            return (juce::juce_wchar) entity.character;
 
     std::optional<juce::juce_wchar> character;
-    if (p[1] == '#' && (p[2] == 'x' || p[2] == 'X'))
-        character = characterReference (p + 3, semicolon, 16);
-    else if (p[1] == '#')
-        character = characterReference (p + 2, semicolon, 10);
-    return character && isDocumentCharacter (*character) ? semicolon + 1 : nullptr;
+    if (name.size() > 1 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X'))
+        character = characterReference (name.substr (2), 16);
+    else if (! name.empty() && name[0] == '#')
+        character = characterReference (name.substr (1), 10);
+    return character && isDocumentCharacter (*character) ? character : std::nullopt;
 }
 
-bool startsWith (const char* p, const char* end, const char* prefix) noexcept
+// The reference at `p` (which points at '&'): its character and the position after its ';'.
+struct Reference
 {
-    const auto length = std::strlen (prefix);
-    return (std::size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
-}
+    juce::juce_wchar character;
+    const char* next;
+};
 
-// The position just after the first `terminator` at or after `p`, or nullptr.
-const char* skipPast (const char* p, const char* end, const char* terminator) noexcept
+std::optional<Reference> readReference (const char* p, const char* end)
 {
-    const auto length = std::strlen (terminator);
-    for (; (std::size_t) (end - p) >= length; ++p)
-        if (std::memcmp (p, terminator, length) == 0)
-            return p + length;
-    return nullptr;
+    constexpr std::ptrdiff_t longestReference = 10; // "&#x10FFFF;"
+    const auto* semicolon = static_cast<const char*> (std::memchr (p, ';', (std::size_t) std::min (end - p, longestReference)));
+    if (semicolon == nullptr)
+        return std::nullopt;
+    if (const auto character = referencedCharacter ({ p + 1, (std::size_t) (semicolon - p - 1) }))
+        return Reference { *character, semicolon + 1 };
+    return std::nullopt;
 }
 
 bool isXmlSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// One pass over the text: markup is told apart by its first characters, a tag is read to its
-// '>' outside quoted values, and every reference is checked where it stands.
-class MarkupScan
+bool isNameStart (unsigned char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool isNameCharacter (unsigned char c) noexcept
+{
+    return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+juce::String stringOf (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+// One pass over the text, never stepping back: markup is told apart by its first characters and
+// every reference is checked where it stands. Only the root and its children are kept.
+class StateReader
 {
 public:
-    MarkupScan (const char* text, std::size_t numBytes) : p (text), end (text + numBytes) {}
+    StateReader (const char* text, std::size_t numBytes) : start (text), p (text), end (text + numBytes) {}
 
-    juce::String run()
+    ParsedStateText read()
     {
-        while (p < end)
-        {
-            if (*p == '&')
-            {
-                if ((p = skipReference (p, end)) == nullptr)
-                    return Problem::entity;
-            }
-            else if (*p == '<')
-            {
-                if (auto problem = markup(); problem != nullptr)
-                    return problem;
-            }
-            else
-            {
-                if (! isXmlSpace (*p))
-                    seenContent = true;
-                ++p;
-            }
-        }
-        return depth > 0 ? juce::String (Problem::cutShort) : juce::String();
+        if (startsWith (byteOrderMark))
+            p += byteOrderMark.size();
+        if (startsWith ("<?xml") && p + 5 < end && isXmlSpace (p[5]) && ! skipPast ("?>"))
+            return refused (Problem::cutShort);
+        if (const auto* problem = skipOutsideTheRoot())
+            return refused (problem);
+        if (p == end)
+            return refused (Problem::noRoot);
+        if (*p != '<')
+            return refused (Problem::notXml);
+
+        StateElement root;
+        if (const auto* problem = readRoot (root))
+            return refused (problem);
+        if (const auto* problem = skipOutsideTheRoot())
+            return refused (problem);
+        if (p != end)
+            return refused (Problem::notXml);
+        return { std::move (root), {} };
     }
 
 private:
-    const char* markup()
+    // Spaces and comments, which may stand before and after the root.
+    const char* skipOutsideTheRoot()
     {
-        if (startsWith (p, end, "<!--"))
-            return skipTo ("-->");
-        if (startsWith (p, end, "<![CDATA["))
-            return skipTo ("]]>");
-        if (startsWith (p, end, "<!"))
-            return Problem::declarations;
-        if (startsWith (p, end, "<?"))
+        for (;;)
         {
-            // Only the XML declaration, and only as the first thing in the document.
-            const bool declaration = ! seenContent && startsWith (p, end, "<?xml") && p + 5 < end && isXmlSpace (p[5]);
-            seenContent = true;
-            return declaration ? skipTo ("?>") : Problem::instruction;
+            while (p < end && isXmlSpace (*p))
+                ++p;
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return Problem::cutShort;
+            }
+            else if (startsWith ("<?"))
+                return Problem::instruction;
+            else if (startsWith ("<![CDATA["))
+                return Problem::notXml;
+            else if (startsWith ("<!"))
+                return Problem::declarations;
+            else
+                return nullptr;
         }
-        seenContent = true;
-        return tag();
     }
 
-    const char* tag()
+    const char* readRoot (StateElement& root)
     {
-        const bool closing = p + 1 < end && p[1] == '/';
-        char quote = 0;
-        const char* q = p + 1;
-        while (q < end)
-        {
-            const char c = *q;
-            if (quote != 0)
-            {
-                if (c == '&')
-                {
-                    if ((q = skipReference (q, end)) == nullptr)
-                        return Problem::entity;
-                    continue;
-                }
-                if (c == '<')
-                    return Problem::notXml;
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-                quote = c;
-            else if (c == '>')
-                break;
-            else if (c == '<')
-                return Problem::notXml;
-            ++q;
-        }
-        if (q >= end)
-            return Problem::cutShort;
-
-        if (closing)
-        {
-            if (--depth < 0)
-                return Problem::notXml;
-        }
-        else if (q[-1] != '/' && ++depth > maxStateNesting)
-        {
-            return Problem::tooDeep;
-        }
-        p = q + 1;
+        if (const auto* problem = readStartTag (&root))
+            return problem;
+        while (! open.empty())
+            if (const auto* problem = readContent (root))
+                return problem;
         return nullptr;
     }
 
-    const char* skipTo (const char* terminator)
+    // The next piece of an element's content: text, a reference, markup or a tag.
+    const char* readContent (StateElement& root)
     {
-        p = skipPast (p, end, terminator);
-        return p == nullptr ? Problem::cutShort : nullptr;
+        if (p == end)
+            return Problem::cutShort;
+        if (*p == '&')
+        {
+            const auto reference = readReference (p, end);
+            if (! reference)
+                return Problem::entity;
+            p = reference->next;
+            return nullptr;
+        }
+        if (*p != '<')
+        {
+            ++p;
+            return nullptr;
+        }
+        if (startsWith ("<!--"))
+            return skipPast ("-->") ? nullptr : Problem::cutShort;
+        if (startsWith ("<![CDATA["))
+            return skipPast ("]]>") ? nullptr : Problem::cutShort;
+        if (startsWith ("<?"))
+            return Problem::instruction;
+        if (startsWith ("<!"))
+            return Problem::declarations;
+        if (startsWith ("</"))
+            return readEndTag();
+
+        auto* kept = open.size() == 1 ? &root.children.emplace_back() : nullptr;
+        if (const auto* problem = readStartTag (kept))
+            return problem;
+        return open.size() > (std::size_t) maxStateNesting ? Problem::tooDeep : nullptr;
     }
 
+    // A start tag or an empty-element tag, from its '<'. An element left open is pushed.
+    const char* readStartTag (StateElement* kept)
+    {
+        ++p;
+        const auto name = readName();
+        if (name.empty())
+            return endOr (Problem::notXml);
+        if (kept != nullptr)
+            kept->tag = stringOf (name);
+
+        for (;;)
+        {
+            const bool spaced = skipSpaces();
+            if (p == end)
+                return Problem::cutShort;
+            if (*p == '>')
+            {
+                ++p;
+                open.push_back (name);
+                return nullptr;
+            }
+            if (*p == '/')
+            {
+                if (++p == end)
+                    return Problem::cutShort;
+                if (*p != '>')
+                    return Problem::notXml;
+                ++p;
+                return nullptr;
+            }
+            if (! spaced)
+                return Problem::notXml;
+            if (const auto* problem = readAttribute (kept))
+                return problem;
+        }
+    }
+
+    const char* readAttribute (StateElement* kept)
+    {
+        const auto name = readName();
+        if (name.empty())
+            return endOr (Problem::notXml);
+        skipSpaces();
+        if (p == end || *p != '=')
+            return endOr (Problem::notXml);
+        ++p;
+        skipSpaces();
+        if (p == end || (*p != '"' && *p != '\''))
+            return endOr (Problem::notXml);
+
+        const char quote = *p++;
+        std::string value;
+        while (p < end && *p != quote)
+        {
+            if (*p == '<')
+                return Problem::notXml;
+            if (*p == '&')
+            {
+                const auto reference = readReference (p, end);
+                if (! reference)
+                    return Problem::entity;
+                appendUtf8 (value, reference->character);
+                p = reference->next;
+            }
+            else
+            {
+                value += *p++;
+            }
+        }
+        if (p == end)
+            return Problem::cutShort;
+        ++p;
+        if (kept != nullptr)
+            kept->attributes.emplace_back (stringOf (name), stringOf (value));
+        return nullptr;
+    }
+
+    const char* readEndTag()
+    {
+        p += 2;
+        const auto name = readName();
+        skipSpaces();
+        if (name.empty() || p == end || *p != '>')
+            return endOr (Problem::notXml);
+        ++p;
+        if (name != open.back())
+            return Problem::notXml;
+        open.pop_back();
+        return nullptr;
+    }
+
+    std::string_view readName()
+    {
+        const auto* first = p;
+        if (p < end && isNameStart ((unsigned char) *p))
+            while (++p < end && isNameCharacter ((unsigned char) *p)) {}
+        return { first, (std::size_t) (p - first) };
+    }
+
+    bool skipSpaces()
+    {
+        const auto* first = p;
+        while (p < end && isXmlSpace (*p))
+            ++p;
+        return p != first;
+    }
+
+    bool startsWith (std::string_view prefix) const noexcept
+    {
+        return (std::size_t) (end - p) >= prefix.size() && std::memcmp (p, prefix.data(), prefix.size()) == 0;
+    }
+
+    // Moves just past the next `terminator`; false, and stays, when there is none.
+    bool skipPast (std::string_view terminator) noexcept
+    {
+        for (const auto* q = p; (std::size_t) (end - q) >= terminator.size(); ++q)
+        {
+            if (std::memcmp (q, terminator.data(), terminator.size()) == 0)
+            {
+                p = q + terminator.size();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A text that simply stops is cut short; anything else at this point is malformed.
+    const char* endOr (const char* problem) const noexcept { return p == end ? Problem::cutShort : problem; }
+
+    // Malformed text says where, so a hand-edited preset can be mended.
+    ParsedStateText refused (const char* problem) const
+    {
+        juce::String reason (problem);
+        if (problem == Problem::notXml)
+            reason << " (line " << (1 + std::count (start, p, '\n')) << ")";
+        return { std::nullopt, reason };
+    }
+
+    const char* start;
     const char* p;
     const char* end;
-    int depth = 0;
-    bool seenContent = false;
+    std::vector<std::string_view> open; // the names of the elements not yet closed, the root first
 };
 
+// Where the text ends: its first zero byte, or the end of the bytes.
 std::size_t textLength (const char* text, std::size_t numBytes) noexcept
 {
     const auto* terminator = static_cast<const char*> (std::memchr (text, 0, numBytes));
     return terminator != nullptr ? (std::size_t) (terminator - text) : numBytes;
 }
+
+bool onlyZeroBytes (const char* bytes, std::size_t numBytes) noexcept
+{
+    return std::all_of (bytes, bytes + numBytes, [] (char c) { return c == 0; });
+}
 } // namespace
 
-juce::String checkStateText (const char* text, std::size_t numBytes)
+std::optional<juce::String> StateElement::attribute (const char* name) const
 {
-    const auto length = text != nullptr ? textLength (text, numBytes) : 0;
-    if (length == 0)
-        return Problem::empty;
-    if (length > maxStateTextBytes)
-        return Problem::tooLarge;
-    if (! isValidUtf8 (text, length))
-        return Problem::notUtf8;
-    return MarkupScan (text, length).run();
+    for (const auto& [key, value] : attributes)
+        if (key == name)
+            return value;
+    return std::nullopt;
 }
 
 ParsedStateText parseStateText (const char* text, std::size_t numBytes)
 {
-    ParsedStateText parsed;
-    parsed.problem = checkStateText (text, numBytes);
-    if (parsed.problem.isNotEmpty())
-        return parsed;
+    if (text == nullptr)
+        return { std::nullopt, Problem::empty };
+    const auto length = textLength (text, numBytes);
+    const auto rest = numBytes - length;
+    if (length > maxStateTextBytes || rest > maxStateTextBytes + 1)
+        return { std::nullopt, Problem::tooLarge };
+    if (! onlyZeroBytes (text + length, rest))
+        return { std::nullopt, Problem::zeroBytes };
+    if (length == 0)
+        return { std::nullopt, Problem::empty };
+    if (! isValidUtf8 (text, length))
+        return { std::nullopt, Problem::notUtf8 };
+    return StateReader (text, length).read();
+}
 
-    // The checked bytes become a string of their own, so the parser always finds its terminator.
-    juce::XmlDocument document (juce::String::fromUTF8 (text, (int) textLength (text, numBytes)));
-    parsed.root = document.getDocumentElement();
-    if (parsed.root == nullptr)
-        parsed.problem = Problem::notXml;
-    return parsed;
+ParsedStateText parseStateFile (const char* bytes, std::size_t numBytes)
+{
+    if (numBytes > maxStateTextBytes)
+        return { std::nullopt, Problem::tooLarge };
+    if (bytes != nullptr && std::memchr (bytes, 0, numBytes) != nullptr)
+        return { std::nullopt, Problem::zeroBytes };
+    return parseStateText (bytes, numBytes);
+}
+
+juce::String checkStateText (const char* text, std::size_t numBytes)
+{
+    return parseStateText (text, numBytes).problem;
 }
 
 std::optional<double> parseNumber (const juce::String& text)

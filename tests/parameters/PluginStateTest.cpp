@@ -609,8 +609,8 @@ TEST (HostileState, NonFiniteParameterValuesAreSavedAsTheirDefaults)
     EXPECT_EQ (snapshotOf (restored), snapshotOf (fresh));
 }
 
-// The check lets through what editors and other tools write: declarations, comments, CDATA,
-// XML's own references and nesting up to its limit.
+// The reader takes what editors and other tools write: a byte-order mark, declarations, comments,
+// CDATA, XML's own references, either quote, spaces inside tags and nesting up to its limit.
 TEST (HostileState, OrdinaryXmlStillLoads)
 {
     const std::string param = "<PARAM id=\"mix\" value=\"0.25\"/>";
@@ -619,6 +619,8 @@ TEST (HostileState, OrdinaryXmlStillLoads)
         "<BREWLINGER_STATE note=\"drums &amp; bass &lt;3 &#233;&#x263A;\">" + param + "<![CDATA[ <?x?> & ]]></BREWLINGER_STATE>",
         "<BREWLINGER_STATE>\xC3\xA9t\xC3\xA9 \xF0\x9F\x8D\xBA" + param + "</BREWLINGER_STATE>",
         brewlinger::testing::nestedElements (30).insert (18, param),
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BREWLINGER_STATE>" + param + "</BREWLINGER_STATE>",
+        "<BREWLINGER_STATE\n><PARAM id = 'mix'\tvalue='0.25' ></PARAM ><PARAM id=\"mix\" value=\"nan\"/></BREWLINGER_STATE >",
     };
     for (const auto& text : cases)
     {

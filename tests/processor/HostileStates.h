@@ -60,6 +60,31 @@ inline std::string truncatedUtf8 (size_t size)
     return text + "\xE2"; // the first of three bytes
 }
 
+// A state text as UTF-16 (little-endian, no byte-order mark), as some editors save it.
+inline std::string utf16 (const std::string& ascii)
+{
+    std::string text;
+    for (const char c : ascii)
+        text += std::string { c, '\0' };
+    return text;
+}
+
+// Tags cut short and restarted, comments and a declaration inside attribute values, a CDATA
+// section: found by the fuzzer, it kept JUCE's XML parser busy for ever.
+inline const char* const tagsCutShortAndRestarted =
+    "<?xml version=\"1.0\"?>\n"
+    "<!-- my favou( -->\n"
+    "<BREWLINGER_STATE>\n"
+    " _STATE>\n"
+    "  <P&Ad=\"mix\" value=\" 0.75 \"/>\n"
+    "  <PARAM id=\"echo\" value=\"0e-3\"><![CDATA[x < y]]<?xml versiocho\" A[x < y]]<?xmlvalue=\"0e-3\"><![CDAl version9\"1?>\" "
+    "encoding=\"UTF-8y]? id=\"]x&en]]<?xmly]]<?xml version=\"1?>\" encodingmlvalue=\"0e-3\"><![CDAl version9\"1?>\" "
+    "encoding=\"UTF-8y]? id=\"]x&en]]<?xmly]]<?xml version=\"1?>\" encoding=\"UTF-8y]? id=\"]x&quot;rsite --x < y]]<?xm-0y]? "
+    "-8y]? id=\"]x&quot;rsiF-8y]? id=\"]x&en]]<?xmly]]<?xml version=\"1?>\" encoding<\"UTF-8y]? id=\"]x&quot;rsite -->\n"
+    "=\"mxml ve[sDATE[x < y]]></PARAM>\n"
+    "  &lt;AM id</PARAM>\" uvae=\"l-0\" npos;&gt;\"/>\n"
+    "_STAT2>\n";
+
 inline std::vector<HostileState> hostileStates()
 {
     return {
@@ -76,6 +101,13 @@ inline std::vector<HostileState> hostileStates()
         { "more than 256 KB", "<BREWLINGER_STATE><PARAM id=\"mix\" value=\"0.25\"/><!--" + std::string (300000, 'x') + "--></BREWLINGER_STATE>",
           "is larger than 256 KB" },
         { "a tag cut short", "<BREWLINGER_STATE><PARAM id=\"mix\" value=\"0.25\"", "is cut short" },
+        { "tags cut short and restarted (hung JUCE's XML parser)", tagsCutShortAndRestarted, "is not well-formed XML (line 5)" },
+        { "an empty-element tag ended by '/ >'", "<BREWLINGER_STATE>\n<PARAM id=\"mix\" value=\"0.25\" / >\n</BREWLINGER_STATE>",
+          "is not well-formed XML (line 2)" },
+        { "an end tag that closes another element", "<BREWLINGER_STATE><PARAM id=\"mix\" value=\"0.25\"></BREWLINGER_STATE>",
+          "is not well-formed XML" },
+        { "UTF-16 without a byte-order mark", utf16 ("<BREWLINGER_STATE><PARAM id=\"mix\" value=\"0.25\"/></BREWLINGER_STATE>"),
+          "it holds zero bytes" },
     };
 }
 
