@@ -21,7 +21,7 @@ SAN_DIR      ?= $(BUILD_DIR)-san
 # How long `make fuzz` runs each harness, and how long `make test` does.
 FUZZ_SECONDS       ?= 600
 FUZZ_CHECK_SECONDS ?= 15
-FUZZERS := state-text audio-reader
+FUZZERS := state-text encoded-state audio-reader
 
 # The sanitizers' run-time options live in tests/sanitizers/options.sh; every AddressSanitizer
 # and UBSan report of `make asan` is also written to $(SANITIZER_REPORTS).

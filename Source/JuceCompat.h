@@ -13,6 +13,9 @@
 namespace brewlinger::compat
 {
 
+// JUCE's LV2 wrapper keeps the host state under the plug-in's URI followed by this.
+inline constexpr const char* lv2StateKeySuffix = ":StateString";
+
 // The fonts only where the GUI is built: the fuzz harnesses link the audio modules alone.
 #if JUCE_MODULE_AVAILABLE_juce_gui_basics
 

@@ -1,3 +1,4 @@
+#include "Plugin/PluginProcessor.h"
 #include "cli/CliTestSupport.h"
 
 using namespace brewlinger;
@@ -118,4 +119,46 @@ TEST (Lv2Host, AReseqPresetRendersWithoutAWindowAsTheRendererDoes)
     EXPECT_EQ (firstDifference (first, second), -1) << "two exports differ";
     EXPECT_EQ (firstDifference (first, fromCli), -1) << "the export differs from the renderer";
     EXPECT_EQ (firstDifference (live, first), -1) << "played live, the rebuilt bar starts elsewhere";
+}
+
+// A host's session file is outside input. JUCE's wrapper reserves the size written before the
+// state string's dot before anything checks it: "-1" and "4294967295" ended the host in
+// std::bad_alloc, "2147483647" reserved 2 GB. Opened through lilv as a host opens a session, each
+// leaves the host running in bounded memory and the plug-in as it was; a state the plug-in wrote
+// still loads.
+TEST (Lv2Host, HostileStateStringsInASessionLeaveTheHostRunning)
+{
+    BrewlingerAudioProcessor source;
+    source.setParameterValue ("mix", 0.25f);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+    const auto encoded = state.toBase64Encoding();
+    const auto data = encoded.fromFirstOccurrenceOf (".", false, false);
+    constexpr long peakMemoryLimitKb = 200 * 1024;
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "the plug-in's own state", encoded, true },
+        { "size -1", "-1." + data, false },
+        { "size 4294967295", "4294967295." + data, false },
+        { "size 2147483647", "2147483647." + data, false },
+        { "a character outside the encoding", encoded.replaceSection (encoded.length() - 3, 1, "!"), false },
+        { "a character short", encoded.dropLastCharacters (1), false },
+        { "no size", data, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto hosted = runProgram (BREWLINGER_LV2HOST_PATH, { "state-string", BREWLINGER_LV2_BUNDLE, c.text });
+        ASSERT_EQ (hosted.exitCode, 0) << hosted.output;
+        EXPECT_EQ (hosted.output.contains ("parameter\tmix\t0.25\n"), c.loads) << hosted.output;
+        const auto peak = hosted.output.fromFirstOccurrenceOf ("peak-memory-kb\t", false, false).getLargeIntValue();
+        EXPECT_GT (peak, 0);
+        EXPECT_LT (peak, peakMemoryLimitKb);
+    }
 }

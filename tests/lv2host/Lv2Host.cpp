@@ -16,6 +16,10 @@
 //   brewlinger-lv2host state-roundtrip BUNDLE_DIR [SETTING]...
 //       saves the state of one instance through lilv, as Turtle text, restores it into a fresh
 //       instance and prints that instance's parameters and whether its saved state is the same.
+//   brewlinger-lv2host state-string BUNDLE_DIR TEXT
+//       opens a session as a host would whose saved state string someone replaced by TEXT:
+//       restores it through lilv into a fresh instance, then prints its parameters and the most
+//       memory the host held (peak-memory-kb).
 //
 // SETTING is `--set NAME VALUE` (a patch:Set in plain units), `--get NAME` (a patch:Get) or
 // `--preset LABEL`; `--transport BPM` rolls the host's transport from the top of the song,
@@ -57,6 +61,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -848,12 +854,47 @@ int stateRoundTrip (const LoadedBundle& bundle, int argc, char* argv[], int firs
     return original.unexpectedReports + fresh.unexpectedReports == 0 ? 0 : fail ("the plug-in sent malformed or unknown parameter messages");
 }
 
+// The saved state of a fresh instance, as Turtle text, with its state string replaced.
+std::string sessionWithStateString (const LoadedBundle& bundle, UridMap& urids, const std::string& stateString)
+{
+    HostedInstance source (bundle, urids, settleRate, settleBlockSize);
+    if (! source.isValid())
+        return {};
+    auto text = asTurtle (bundle, urids, source.save().get());
+    const auto key = text.find (asString (lilv_plugin_get_uri (bundle.plugin)) + ":StateString>");
+    const auto open = key == std::string::npos ? key : text.find ('"', key);
+    const auto close = open == std::string::npos ? open : text.find ('"', open + 1);
+    if (close == std::string::npos)
+        return {};
+    return text.replace (open + 1, close - open - 1, stateString);
+}
+
+int restoreStateString (const LoadedBundle& bundle, const std::string& stateString)
+{
+    UridMap urids;
+    const auto session = sessionWithStateString (bundle, urids, stateString);
+    if (session.empty())
+        return fail ("no state string in the saved state");
+    HostedInstance target (bundle, urids, settleRate, settleBlockSize);
+    const StatePtr state (lilv_state_new_from_string (bundle.world.get(), &urids.mapFeatureData, session.c_str()));
+    if (! target.isValid() || ! target.restore (state.get()))
+        return fail ("the session could not be read");
+    target.settle();
+    target.printParameters();
+
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    std::printf ("peak-memory-kb\t%ld\n", usage.ru_maxrss);
+    return target.unexpectedReports == 0 ? 0 : fail ("the plug-in sent malformed or unknown parameter messages");
+}
+
 int usage()
 {
     return fail ("usage: brewlinger-lv2host BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32\n"
                  "       brewlinger-lv2host process BUNDLE_DIR SAMPLE_RATE BLOCK_SIZE IN.f32 OUT.f32 [SETTING]...\n"
                  "       brewlinger-lv2host describe|presets BUNDLE_DIR\n"
                  "       brewlinger-lv2host state-roundtrip BUNDLE_DIR [SETTING]...\n"
+                 "       brewlinger-lv2host state-string BUNDLE_DIR TEXT\n"
                  "SETTING: --set NAME VALUE | --get NAME | --preset LABEL | --transport BPM | --freewheel | --real-time RATE");
 }
 } // namespace
@@ -861,7 +902,8 @@ int usage()
 int main (int argc, char* argv[])
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    const bool isSubcommand = command == "process" || command == "describe" || command == "presets" || command == "state-roundtrip";
+    const bool isSubcommand = command == "process" || command == "describe" || command == "presets" || command == "state-roundtrip"
+                              || command == "state-string";
     const int bundleArgument = isSubcommand ? 2 : 1;
     if (argc <= bundleArgument)
         return usage();
@@ -876,6 +918,8 @@ int main (int argc, char* argv[])
         return presets (bundle);
     if (command == "state-roundtrip")
         return stateRoundTrip (bundle, argc, argv, 3);
+    if (command == "state-string" && argc == 4)
+        return restoreStateString (bundle, argv[3]);
     if (command == "process" && argc >= 7)
         return process (bundle, argc, argv, 3, true);
     if (! isSubcommand && argc == 6)
