@@ -57,20 +57,14 @@ std::string rendererPath()
 // Runs the renderer with its output thrown away, and measures the CPU time of that one child.
 ChildRun runRenderer (const juce::StringArray& arguments)
 {
-    std::vector<std::string> words { rendererPath() };
-    for (const auto& argument : arguments)
-        words.push_back (argument.toStdString());
-    std::vector<char*> argv;
-    for (auto& word : words)
-        argv.push_back (word.data());
-    argv.push_back (nullptr);
+    brewlinger::testing::ExecArguments argv (rendererPath(), arguments);
 
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init (&quiet);
     posix_spawn_file_actions_addopen (&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen (&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const bool started = posix_spawn (&child, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
+    const bool started = posix_spawn (&child, argv.get()[0], &quiet, nullptr, argv.get(), environ) == 0;
     posix_spawn_file_actions_destroy (&quiet);
 
     ChildRun run;

@@ -1,9 +1,10 @@
-// Writes the fuzzers' seed corpora: short audio files in each format and layout JUCE writes, and
-// host state texts as the plug-in saves them and as a person may edit them. Run by hand after a
+// Writes the fuzzers' seed corpora: short audio files in each format and layout JUCE writes, host
+// state texts as the plug-in saves them and as a person may edit them, and LV2 state strings. Run by hand after a
 // change to the formats; the files are committed under fuzz/corpus/.
 //
 //   brewlinger-fuzz-seeds fuzz/corpus
 #include "JuceCompat.h"
+#include "cli/DamagedAudio.h"
 
 #include <cmath>
 #include <cstring>
@@ -108,6 +109,22 @@ bool writeRf64Seed (const juce::File& wavSeed, const juce::File& target)
     return target.replaceWithData (out.getData(), out.getDataSize());
 }
 
+// Damaged files the renderer once crashed on or misread, kept as regression inputs: an Ogg Vorbis
+// file whose setup header the system's decoder divides by zero on, and a FLAC file with a
+// damaged frame in the middle of several.
+bool writeDamagedSeeds (const juce::File& folder)
+{
+    constexpr int damagedFrames = 16384;
+    juce::AudioBuffer<float> audio (2, damagedFrames);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < damagedFrames; ++i)
+            audio.setSample (channel, i, (float) (0.5 * std::sin (0.01 * i * (channel + 1))));
+    const auto ogg = brewlinger::testing::oggWithADamagedSetupHeader (audio, seedRate);
+    const auto flac = brewlinger::testing::flacWithADamagedFrame (audio, seedRate);
+    return folder.getChildFile ("regression-ogg-damaged-setup-header.ogg").replaceWithData (ogg.getData(), ogg.getSize())
+           && folder.getChildFile ("regression-flac-damaged-frame.flac").replaceWithData (flac.getData(), flac.getSize());
+}
+
 // The plug-in's own layout: the root, the recipe it was brewed from, one PARAM per parameter.
 std::unique_ptr<juce::XmlElement> savedState()
 {
@@ -146,6 +163,30 @@ bool writeStateSeeds (const juce::File& folder)
         written = folder.getChildFile (seed.name).replaceWithText (seed.text, false, false, "\n") && written;
     return written;
 }
+// An LV2 session's state strings: the saved state in JUCE's binary wrapper, in the wrapper's
+// base-64 form, and that form with sizes that once ended the host.
+bool writeEncodedStateSeeds (const juce::File& folder)
+{
+    constexpr juce::uint32 blobMagic = 0x21324356;
+    const auto text = savedState()->toString();
+    juce::MemoryOutputStream blob;
+    blob.writeInt ((int) blobMagic);
+    blob.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    blob.write (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
+    const auto encoded = blob.getMemoryBlock().toBase64Encoding();
+    const auto data = encoded.fromFirstOccurrenceOf (".", true, false);
+
+    const TextSeed seeds[] = {
+        { "saved-state.txt", encoded },
+        { "size-minus-one.txt", "-1" + data },
+        { "size-4294967295.txt", "4294967295" + data },
+        { "size-2147483647.txt", "2147483647" + data },
+    };
+    bool written = true;
+    for (const auto& seed : seeds)
+        written = folder.getChildFile (seed.name).replaceWithText (seed.text, false, false, "\n") && written;
+    return written;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -158,14 +199,16 @@ int main (int argc, char* argv[])
     const auto root = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
     const auto audioFolder = root.getChildFile ("audio-reader");
     const auto stateFolder = root.getChildFile ("state-text");
-    if (! audioFolder.createDirectory() || ! stateFolder.createDirectory())
+    const auto encodedStateFolder = root.getChildFile ("encoded-state");
+    if (! audioFolder.createDirectory() || ! stateFolder.createDirectory() || ! encodedStateFolder.createDirectory())
         return 1;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    bool written = writeStateSeeds (stateFolder);
+    bool written = writeStateSeeds (stateFolder) && writeEncodedStateSeeds (encodedStateFolder);
     for (const auto& seed : audioSeeds)
         written = writeAudioSeed (audioFolder, seed, formats) && written;
+    written = writeDamagedSeeds (audioFolder) && written;
     written = writeRf64Seed (audioFolder.getChildFile ("wav16-stereo.wav"), audioFolder.getChildFile ("rf64-16-stereo.wav")) && written;
     return written ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "Brewing/LoopLevelling.h"
 #include "Capture/WavFile.h"
 #include "Engine/OfflineRender.h"
+#include "Parameters/NamedFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -127,7 +128,7 @@ bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& b
     if (! renderEffectedBar (bar, n, sound, sampleRate, buffers.effected))
         return false;
 
-    juce::TemporaryFile temporary (file);
+    juce::TemporaryFile temporary (file, temporaryFileFor (file));
     return writeWav (temporary.getFile(), buffers.effected, n, sampleRate, sync, buffers.wavFile)
            && temporary.overwriteTargetFileWithTemporary();
 }

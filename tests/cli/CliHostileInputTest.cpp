@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -220,6 +222,7 @@ TEST (CliHostileInput, DamagedMetadataChunksAreRefused)
         { "COMT", true, 0, countOf65535, tooMuch },
         { "iXML", false, 0, text ("<BWFXML><NOTE>\xc3</NOTE></BWFXML>"), "is not UTF-8 text" },
         { "axml", false, 0, text ("<ebuCore><a><?x?></a></ebuCore>"), "holds a processing instruction" },
+        { "iXML", false, 0, text (tagsCutShortAndRestarted), "is not well-formed XML" },
         { "cate", true, 0, juce::MemoryBlock (4 + 52, true), "ends in a part of a tag" },
         { "cate", true, 0, juce::MemoryBlock (4 + 50, true), nullptr },
         { "bext", false, 0, zeros, nullptr },
@@ -412,4 +415,39 @@ TEST (CliHostileInput, SampleLayoutsJuceCannotReadAreRefused)
         EXPECT_TRUE (run.result.output.contains (input.getFullPathName() + " " + c.problem)) << run.result.output;
         EXPECT_FALSE (scratch.file ("out.wav").exists());
     }
+}
+
+// How many frames a WAV holds is read from its size, not by mapping it whole: under a limit on
+// address space an intact long file was taken for one with no frame at all ("cut short: 0 of ...").
+TEST (CliHostileInput, ALongIntactFileIsReadUnderAnAddressSpaceLimit)
+{
+#if defined(BREWLINGER_TESTS_ADDRESS_SANITIZED)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit; the plain build runs this";
+#else
+    constexpr juce::int64 dataBytes = 1536ll * 1024 * 1024; // 16-bit stereo: 402 653 184 frames, past the limit of 1 GB
+    ScratchFolder scratch;
+    const auto input = scratch.file ("long.wav");
+    ASSERT_TRUE (writeWav (input, toBuffer (makeDrumBars (48000.0, 120.0, 1)), 48000.0, 16));
+
+    // The data chunk is JUCE's last: its size and the file's grow, and the rest stays unwritten
+    // (a sparse file reads as silence and takes no disk).
+    juce::MemoryBlock header;
+    ASSERT_TRUE (input.loadFileAsData (header));
+    auto* bytes = static_cast<char*> (header.getData());
+    const auto data = std::string_view (bytes, header.getSize()).find ("data");
+    ASSERT_NE (data, std::string_view::npos);
+    const auto patch = [&] (size_t at, juce::uint32 value) {
+        juce::FileOutputStream out (input);
+        ASSERT_TRUE (out.setPosition ((juce::int64) at));
+        out.writeInt ((int) value);
+    };
+    patch (4, (juce::uint32) (data + 8 + dataBytes - 8));
+    patch (data + 4, (juce::uint32) dataBytes);
+    std::filesystem::resize_file (input.getFullPathName().toStdString(), (std::uintmax_t) (data + 8 + dataBytes));
+
+    const auto run = runRenderWithinLimits ({ "recycle", input.getFullPathName(), scratch.path ("bar.wav"), "--quiet" });
+    EXPECT_EQ (run.result.exitCode, 0) << run.result.output;
+    EXPECT_FALSE (run.result.output.contains ("cut short")) << run.result.output;
+    EXPECT_TRUE (scratch.file ("bar.wav").existsAsFile());
+#endif
 }

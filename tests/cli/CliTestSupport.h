@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace brewlinger::testing
@@ -35,6 +36,26 @@ inline CommandResult runProgram (const juce::String& program, const juce::String
     result.exitCode = (int) child.getExitCode();
     return result;
 }
+
+// A command line as exec takes it: the words, and pointers to them ending in nullptr.
+class ExecArguments
+{
+public:
+    ExecArguments (const std::string& program, const juce::StringArray& arguments) : words { program }
+    {
+        for (const auto& argument : arguments)
+            words.push_back (argument.toStdString());
+        for (auto& word : words)
+            pointers.push_back (word.data());
+        pointers.push_back (nullptr);
+    }
+
+    char* const* get() noexcept { return pointers.data(); }
+
+private:
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
 
 inline CommandResult runRender (const juce::StringArray& arguments)
 {

@@ -6,6 +6,7 @@
 #include "OversizedChunks.h"
 #include "Parameters/NamedFiles.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace brewlinger::cli
@@ -45,7 +46,7 @@ bool isUncompressedPcm (const juce::AudioFormat& format)
 // Why JUCE cannot read the samples as the header lays them out, or nothing. WAV and AIFF store
 // 12 and 20-bit samples in wider containers, which JUCE's readers take for packed samples (and
 // read as silence, longer than the file); integer sizes under a float tag play as noise; other
-// sizes are not defined at all. FLAC and Ogg Vorbis decode any size they hold.
+// sizes are not defined at all. FLAC decodes any size it holds.
 juce::String unreadableLayout (const juce::AudioFormatReader& reader, const juce::AudioFormat& format)
 {
     if (reader.numChannels > maxInputChannels)
@@ -58,6 +59,22 @@ juce::String unreadableLayout (const juce::AudioFormatReader& reader, const juce
         return {};
     return "has " + juce::String (bits) + "-bit " + (reader.usesFloatingPointData ? "float" : "integer")
            + " samples; Brewlinger reads 8, 16, 24 and 32-bit integer and 32 and 64-bit float samples";
+}
+
+void registerReadableFormats (juce::AudioFormatManager& formats)
+{
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
+}
+
+bool isOggStream (const juce::File& file)
+{
+    constexpr char oggMagic[] = { 'O', 'g', 'g', 'S' };
+    char start[sizeof (oggMagic)] = {};
+    juce::FileInputStream stream (file);
+    return stream.openedOk() && stream.read (start, sizeof (start)) == (int) sizeof (start)
+           && std::memcmp (start, oggMagic, sizeof (oggMagic)) == 0;
 }
 
 juce::AudioFormat* formatOf (const juce::AudioFormatReader& reader, juce::AudioFormatManager& formats)
@@ -77,6 +94,12 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
         return nullptr;
     }
 
+    if (isOggStream (file))
+    {
+        error = "input " + file.getFullPathName() + " is Ogg Vorbis, which Brewlinger does not read: convert it to WAV, AIFF or FLAC";
+        return nullptr;
+    }
+
     if (juce::FileInputStream stream (file); stream.openedOk())
     {
         if (const auto damaged = findDamagedChunk (stream); damaged.id.isNotEmpty())
@@ -87,7 +110,7 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
     }
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerReadableFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     auto* format = reader != nullptr ? formatOf (*reader, formats) : nullptr;
     if (format == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
@@ -108,7 +131,7 @@ std::unique_ptr<InputAudio> InputAudio::open (const juce::File& file, juce::Stri
         return nullptr;
     }
     const auto present = countFramesPresent (file, *format, *reader);
-    return std::unique_ptr<InputAudio> (new InputAudio (std::move (reader), present));
+    return std::unique_ptr<InputAudio> (new InputAudio (std::move (reader), present.frames, present.damaged));
 }
 
 bool InputAudio::read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position)
@@ -139,7 +162,9 @@ juce::Result checkOutputFile (const juce::File& output, const juce::File& input)
 
 std::unique_ptr<WavOutput> WavOutput::open (const juce::File& target, double sampleRate, OutputBits bits, juce::String& error)
 {
+    removeLeftoverTemporaryFiles (target);
     std::unique_ptr<WavOutput> output (new WavOutput (target));
+    output->temporary.getFile().deleteFile(); // a stream opened on a file appends to it
     auto stream = std::make_unique<juce::FileOutputStream> (output->temporary.getFile());
     if (stream->failedToOpen() || stream->getStatus().failed())
     {

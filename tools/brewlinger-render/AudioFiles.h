@@ -1,9 +1,11 @@
 #pragma once
 
 // Reading the input and writing the output of brewlinger-render. The output is written into a
-// temporary file beside its target and moved into place only when complete, so a failed run
-// never leaves a partial file, nor damages a file that was already there.
+// temporary file beside its target (see temporaryFileFor) and moved into place only when
+// complete, so a failed run never leaves a partial file, nor damages a file that was already
+// there; what a killed run left for the same target is removed when the next one starts.
 
+#include "Parameters/NamedFiles.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -18,7 +20,10 @@ namespace brewlinger::cli
 class InputAudio
 {
 public:
-    // nullptr, with `error` set, when the file is missing or is not audio that JUCE decodes.
+    // nullptr, with `error` set, when the file is missing or is not audio that Brewlinger reads:
+    // WAV, AIFF or FLAC. Ogg Vorbis is refused before any decoder sees it, by its first bytes
+    // whatever its name: the system's decoder divides by zero on a damaged setup header, which
+    // would take a whole folder run down with it.
     static std::unique_ptr<InputAudio> open (const juce::File& file, juce::String& error);
 
     double getSampleRate() const noexcept { return reader->sampleRate; }
@@ -27,19 +32,22 @@ public:
     // The frames the file's header announces: more than are present when the file was cut short.
     juce::int64 getAnnouncedLength() const noexcept { return reader->lengthInSamples; }
     bool isCutShort() const noexcept { return framesPresent < reader->lengthInSamples; }
+    // Part of the audio cannot be decoded and more follows it: only the frames before are used.
+    bool isDamaged() const noexcept { return damaged; }
 
     // Fills the first `numSamples` frames of a stereo buffer from `position`; past the frames
     // present the frames are silent.
     bool read (juce::AudioBuffer<float>& buffer, int numSamples, juce::int64 position);
 
 private:
-    InputAudio (std::unique_ptr<juce::AudioFormatReader> source, juce::int64 present)
-        : reader (std::move (source)), framesPresent (present)
+    InputAudio (std::unique_ptr<juce::AudioFormatReader> source, juce::int64 present, bool isDamaged)
+        : reader (std::move (source)), framesPresent (present), damaged (isDamaged)
     {
     }
 
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::int64 framesPresent;
+    bool damaged;
 };
 
 // Refuses an output that would overwrite the input, lies in a missing folder, cannot be written
@@ -61,7 +69,7 @@ public:
     juce::String problem() const;
 
 private:
-    explicit WavOutput (const juce::File& target) : temporary (target) {}
+    explicit WavOutput (const juce::File& target) : temporary (target, temporaryFileFor (target)) {}
 
     juce::TemporaryFile temporary;                  // declared first: the writer closes before it deletes
     std::unique_ptr<juce::AudioFormatWriter> writer;

@@ -1,5 +1,6 @@
 #include "FolderRender.h"
 
+#include "Interruption.h"
 #include "Plugin/PluginProcessor.h"
 #include "RenderReport.h"
 #include "SoundSettings.h"
@@ -181,8 +182,8 @@ public:
 private:
     void work()
     {
-        for (auto index = next.fetch_add (1); index < jobs.size(); index = next.fetch_add (1))
-            if (auto result = renderOne (jobs[index]); result.failed())
+        for (auto index = next.fetch_add (1); index < jobs.size() && interruptingSignal() == 0; index = next.fetch_add (1))
+            if (auto result = renderOne (jobs[index]); result.failed() && interruptingSignal() == 0)
             {
                 ++failed;
                 printMessage (namingInput (result.getErrorMessage(), jobs[index].input));

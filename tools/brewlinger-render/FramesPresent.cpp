@@ -9,37 +9,47 @@ namespace brewlinger::cli
 {
 namespace
 {
-// JUCE maps only the part of the requested range that the file holds, so the mapped section
-// ends at the last whole frame present. Nothing can be mapped when not one byte of the sample
-// data is there, and nothing from the start is present when a damaged header puts the samples
-// before the file's first byte (the section then starts at a frame past the first).
-std::optional<juce::int64> mappedFrames (juce::AudioFormat& format, const juce::File& file)
+// Where the samples start and how wide a frame is, as the memory-mapped reader knows them from
+// the header. They are read without mapping anything: mapping a long file whole fails under a
+// limit on address space, which would make an intact file look empty.
+struct SampleLayout : juce::MemoryMappedAudioFormatReader
 {
-    std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format.createMemoryMappedReader (file));
-    if (mapped == nullptr)
+    static juce::int64 dataStart (const juce::MemoryMappedAudioFormatReader& reader) { return reader.*(&SampleLayout::dataChunkStart); }
+    static int frameBytes (const juce::MemoryMappedAudioFormatReader& reader) { return reader.*(&SampleLayout::bytesPerFrame); }
+};
+
+// The whole frames between where the samples start and the end of the file. A header of fewer
+// than eight bits per sample gives frames of no whole byte, which hold nothing a reader can find;
+// a header that puts the samples past the file's end leaves nothing present.
+std::optional<juce::int64> framesInFile (juce::AudioFormat& format, const juce::File& file)
+{
+    std::unique_ptr<juce::MemoryMappedAudioFormatReader> layout (format.createMemoryMappedReader (file));
+    if (layout == nullptr)
         return std::nullopt;
-    // JUCE's mapping divides by the frame's size in whole bytes, which a header of fewer than
-    // eight bits per sample makes zero: such a file holds no frame this reader can find.
-    if (mapped->numChannels * (mapped->bitsPerSample / 8) == 0 || ! mapped->mapEntireFile())
+    const auto frameBytes = SampleLayout::frameBytes (*layout);
+    const auto dataStart = SampleLayout::dataStart (*layout);
+    if (layout->numChannels * (layout->bitsPerSample / 8) == 0 || frameBytes <= 0 || dataStart < 0)
         return 0;
-    const auto section = mapped->getMappedSection();
-    return section.getStart() > 0 ? 0 : section.getEnd();
+    return juce::jmax ((juce::int64) 0, (file.getSize() - dataStart) / frameBytes);
 }
 
 // Frames decoded from the start until the stream ends or the first error (a frame cut off or
-// damaged): what follows a damaged frame is not where the file says it is.
+// damaged): what follows a damaged frame is not where the file says it is. Decoding goes on past
+// an error to tell a file cut short (nothing after it) from one damaged inside.
 struct FlacCount
 {
     juce::int64 frames = 0;
     bool intact = true;
+    bool audioAfterError = false;
 };
 
 FLAC__StreamDecoderWriteStatus countFlacFrame (const FLAC__StreamDecoder*, const FLAC__Frame* frame, const FLAC__int32* const[], void* data)
 {
     auto& count = *static_cast<FlacCount*> (data);
-    if (! count.intact)
-        return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
-    count.frames += frame->header.blocksize;
+    if (count.intact)
+        count.frames += frame->header.blocksize;
+    else
+        count.audioAfterError = true;
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
@@ -48,7 +58,7 @@ void noteFlacError (const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, 
     static_cast<FlacCount*> (data)->intact = false;
 }
 
-std::optional<juce::int64> decodedFlacFrames (const juce::File& file)
+std::optional<FramesPresent> decodedFlacFrames (const juce::File& file)
 {
     const std::unique_ptr<FLAC__StreamDecoder, decltype (&FLAC__stream_decoder_delete)> decoder (FLAC__stream_decoder_new(),
                                                                                                 &FLAC__stream_decoder_delete);
@@ -58,7 +68,7 @@ std::optional<juce::int64> decodedFlacFrames (const juce::File& file)
                != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return std::nullopt;
     FLAC__stream_decoder_process_until_end_of_stream (decoder.get());
-    return count.frames;
+    return FramesPresent { count.frames, count.audioAfterError };
 }
 
 bool isFlac (const juce::AudioFormat& format)
@@ -67,10 +77,16 @@ bool isFlac (const juce::AudioFormat& format)
 }
 } // namespace
 
-juce::int64 countFramesPresent (const juce::File& file, juce::AudioFormat& format, const juce::AudioFormatReader& reader)
+FramesPresent countFramesPresent (const juce::File& file, juce::AudioFormat& format, const juce::AudioFormatReader& reader)
 {
-    auto present = isFlac (format) ? decodedFlacFrames (file) : mappedFrames (format, file);
-    return juce::jmin (reader.lengthInSamples, present.value_or (reader.lengthInSamples));
+    std::optional<FramesPresent> present;
+    if (isFlac (format))
+        present = decodedFlacFrames (file);
+    else if (const auto frames = framesInFile (format, file))
+        present = FramesPresent { *frames, false };
+    auto result = present.value_or (FramesPresent { reader.lengthInSamples, false });
+    result.frames = juce::jmin (reader.lengthInSamples, result.frames);
+    return result;
 }
 
 } // namespace brewlinger::cli

@@ -9,10 +9,17 @@
 namespace brewlinger::cli
 {
 
-// The frames from the start of `file` that are really there, at most the reader's length.
-// `format` is the one whose reader this is. Uncompressed formats (WAV, AIFF) are measured from
-// where their sample data begins to the end of the file; FLAC is decoded until it ends or a
-// frame is damaged; any other format is taken at its header's word.
-juce::int64 countFramesPresent (const juce::File& file, juce::AudioFormat& format, const juce::AudioFormatReader& reader);
+struct FramesPresent
+{
+    juce::int64 frames = 0; // from the start, at most the reader's length
+    // A frame that cannot be decoded with more audio after it: the file is damaged, not cut short.
+    bool damaged = false;
+};
+
+// The frames from the start of `file` that are really there. `format` is the one whose reader
+// this is. Uncompressed formats (WAV, AIFF) are measured from where their sample data begins to
+// the end of the file, without reading the samples; FLAC is decoded, up to the first frame that
+// is cut off or damaged; any other format is taken at its header's word.
+FramesPresent countFramesPresent (const juce::File& file, juce::AudioFormat& format, const juce::AudioFormatReader& reader);
 
 } // namespace brewlinger::cli

@@ -1,3 +1,4 @@
+#include "Interruption.h"
 #include "RenderModes.h"
 #include "RenderSession.h"
 #include "SoundSettings.h"
@@ -20,6 +21,14 @@ juce::Result runProcess (const RenderOptions& options)
     if (output == nullptr)
         return juce::Result::fail (error);
 
+    // A recipe that rebuilds leaves its preview in the temporary folder; only OUT is kept, however
+    // the run ends.
+    const struct PreviewRemoval
+    {
+        BrewlingerAudioProcessor& processor;
+        ~PreviewRemoval() { processor.getPreviewFile().deleteFile(); }
+    } previewRemoval { processor };
+
     processor.setPlayHead (options.noPlayhead ? nullptr : session.transport.get());
     processor.prepareToPlay (rate, options.blockSize);
 
@@ -28,6 +37,8 @@ juce::Result runProcess (const RenderOptions& options)
     juce::MidiBuffer midi;
     for (juce::int64 position = 0; position < total;)
     {
+        if (interruptingSignal() != 0)
+            return juce::Result::fail (interruptedMessage);
         const auto n = (int) juce::jmin ((juce::int64) options.blockSize, total - position);
         block.setSize (2, n, false, false, true);
         if (! input.read (block, n, position))
@@ -42,8 +53,6 @@ juce::Result runProcess (const RenderOptions& options)
         session.report.progress (position, total, rate);
     }
     processor.setPlayHead (nullptr);
-    // A recipe that rebuilds left its preview in the temporary folder; only OUT is kept.
-    processor.getPreviewFile().deleteFile();
 
     if (auto result = output->commit(); result.failed())
         return result;

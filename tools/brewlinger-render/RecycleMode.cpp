@@ -1,3 +1,4 @@
+#include "Interruption.h"
 #include "RenderModes.h"
 #include "RenderSession.h"
 #include "SoundSettings.h"
@@ -33,12 +34,16 @@ juce::int64 barLength (const BrewlingerAudioProcessor& processor)
 // The preview file is the plug-in's temporary copy; only the requested output is kept.
 juce::Result renderInto (BrewlingerAudioProcessor& processor, const juce::File& output)
 {
+    removeLeftoverTemporaryFiles (output);
     const bool rendered = processor.renderRecycledLoop();
     const auto preview = processor.getPreviewFile();
-    const bool exported = rendered && processor.exportRecycledWav (output);
+    const bool interrupted = interruptingSignal() != 0;
+    const bool exported = rendered && ! interrupted && processor.exportRecycledWav (output);
     if (preview != juce::File())
         preview.deleteFile();
 
+    if (interrupted)
+        return juce::Result::fail (interruptedMessage);
     if (! rendered)
         return juce::Result::fail ("the captured bar could not be rendered");
     if (! exported)

@@ -2,6 +2,7 @@
 
 #include "Brewing/FactoryRecipes.h"
 #include "FolderRender.h"
+#include "Interruption.h"
 #include "RenderModes.h"
 #include "RenderReport.h"
 
@@ -33,7 +34,14 @@ int exitStatusOf (const juce::Result& result)
 // IN OUT renders one file; IN... -o DIR renders each input into the folder.
 int runFileCommand (const RenderOptions& options, RenderMode mode)
 {
-    return exitStatusOf (options.outputFolder ? renderIntoFolder (options, mode) : mode (options));
+    watchForInterruption();
+    const auto result = options.outputFolder ? renderIntoFolder (options, mode) : mode (options);
+    if (const int signal = interruptingSignal())
+    {
+        printMessage (juce::String (interruptedMessage) + ": no unfinished output is left behind");
+        endWithSignal (signal);
+    }
+    return exitStatusOf (result);
 }
 } // namespace
 

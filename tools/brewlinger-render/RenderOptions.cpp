@@ -148,6 +148,12 @@ juce::String applyQuiet (RenderOptions& options, const juce::String&)
     return {};
 }
 
+juce::String applyKeepDamaged (RenderOptions& options, const juce::String&)
+{
+    options.keepDamaged = true;
+    return {};
+}
+
 juce::String applyOutputFolder (RenderOptions& options, const juce::String& value)
 {
     if (value.isEmpty())
@@ -165,9 +171,9 @@ juce::String applyJobs (RenderOptions& options, const juce::String& value)
     return {};
 }
 
-const std::array<OptionSpec, 14>& optionTable()
+const std::array<OptionSpec, 15>& optionTable()
 {
-    static const std::array<OptionSpec, 14> table { {
+    static const std::array<OptionSpec, 15> table { {
         { "-o", "DIR", forBoth, "render every input into DIR, named after it (IN may then be several)", applyOutputFolder },
         { "-j", "N", forBoth, "with -o: files rendered at once (default: one per core)", applyJobs },
         { "--tempo", "BPM", forBoth, "host tempo, 30 to 300 (default 120); for recycle also the bar length", applyTempo },
@@ -175,6 +181,7 @@ const std::array<OptionSpec, 14>& optionTable()
         { "--preset", "FILE", forBoth, "a .brewlinger preset, applied after the recipe", applyPreset },
         { "--set", "ID=VALUE", forBoth, "one parameter in plain units, applied last (repeatable)", applySetting },
         { "--quiet", nullptr, forBoth, "no progress report", applyQuiet },
+        { "--keep-damaged", nullptr, forBoth, "use an input's audio up to a damaged part instead of refusing it", applyKeepDamaged },
         { "--block", "N", forProcess, "samples per processed block (default 512)", applyBlock },
         { "--tail", "SECONDS", forProcess, "silence appended so echoes ring out (default 0)", applyTail },
         { "--no-playhead", nullptr, forProcess, "report no host position: 120 BPM, running free", applyNoPlayhead },
@@ -341,8 +348,9 @@ juce::String helpText()
             "  brewlinger-render --help       this text\n"
             "  brewlinger-render --version    the version\n\n"
             "IN is any WAV, AIFF or FLAC file (mono is played on both channels; processed at its own\n"
-            "sample rate). An input cut short is used as far as it goes, with a warning. OUT is a .wav\n"
-            "file at the input's rate; it appears only when complete.\n\n";
+            "sample rate). An input cut short is used as far as it goes, with a warning; one damaged\n"
+            "inside is refused (--keep-damaged uses it up to the damage). OUT is a .wav file at the\n"
+            "input's rate; it appears only when complete.\n\n";
 
     const std::array<std::pair<int, const char*>, 3> groups { {
         { forBoth, "Options of both modes" }, { forProcess, "Options of process" }, { forRecycle, "Options of recycle" } } };

@@ -53,6 +53,8 @@ struct RenderOptions
     OutputBits bits = OutputBits::int24;
     bool bitsGiven = false;
     bool quiet = false;
+    // An input whose audio cannot all be decoded is refused unless this asks for what can be.
+    bool keepDamaged = false;
 };
 
 struct ParsedCommandLine

@@ -32,7 +32,14 @@ juce::Result RenderSession::open (const RenderOptions& options, const juce::Stri
     input = InputAudio::open (options.input, error);
     if (input == nullptr)
         return juce::Result::fail (error);
-    if (input->isCutShort())
+    if (input->isDamaged() && ! options.keepDamaged)
+        return juce::Result::fail ("input " + options.input.getFullPathName() + " is damaged: its audio cannot be decoded after frame "
+                                   + juce::String (input->getLength()) + " of " + juce::String (input->getAnnouncedLength())
+                                   + " (--keep-damaged uses the frames before)");
+    if (input->isDamaged())
+        printMessage (options.input.getFullPathName() + ": damaged: only the first " + juce::String (input->getLength()) + " of "
+                      + juce::String (input->getAnnouncedLength()) + " frames are used");
+    else if (input->isCutShort())
         reportCutShort (*input, options.input);
 
     for (const auto& result : { checkInputLength (*input, options.input, minimumInputLength, purpose),
