@@ -10,13 +10,15 @@ namespace
 constexpr int saveFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
 constexpr int openFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-// A named file in one of the user's folders, or no suggestion when the shell knows no such folder.
+// A named file in one of the user's folders. A fresh account may not have the folder (the
+// desktop's choice of Documents or Music), so a dialog never starts in one that does not exist:
+// the home folder stands in for it.
 juce::File userFolderChild (juce::File::SpecialLocationType folder, const char* fileName)
 {
-    const auto location = juce::File::getSpecialLocation (folder);
-    if (location == juce::File() || fileName == nullptr)
-        return location;
-    return location.getChildFile (fileName);
+    auto location = juce::File::getSpecialLocation (folder);
+    if (! location.isDirectory())
+        location = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return fileName == nullptr ? location : location.getChildFile (fileName);
 }
 
 juce::File withExtension (const juce::File& file, const char* extension)
@@ -69,10 +71,7 @@ void FileDialogs::exportChosen (juce::File result)
 
     result = withExtension (result, EditorTexts::wavExtension);
     // The export refuses by itself when the preview has gone while the dialog was open.
-    if (session.exportRecycledWav (result))
-        tube.showStatus (EditorTexts::wavExported);
-    else
-        tube.showError (EditorTexts::wavExportFailed);
+    showFileResult (session.exportRecycledWav (result), EditorTexts::wavExported, EditorTexts::wavExportFailed);
 }
 
 //==============================================================================
@@ -106,7 +105,11 @@ void FileDialogs::loadPresetChosen (const juce::File& result)
     if (result.getFullPathName().isEmpty())
         return;
 
-    showFileResult (session.loadPresetFile (result), EditorTexts::presetLoaded, EditorTexts::loadFailed);
+    const auto loaded = session.loadPresetFile (result);
+    showFileResult (loaded, EditorTexts::presetLoaded, EditorTexts::loadFailed);
+    // The sound is the preset's now, not the recipe's the selector showed.
+    if (loaded.wasOk())
+        recipes.showSelectorText (result.getFileNameWithoutExtension());
 }
 
 // A failure names its cause after the failure's own text.

@@ -26,6 +26,30 @@ MacroDeck::MacroDeck (juce::AudioProcessorValueTreeState& tree)
 
 MacroDeck::~MacroDeck() = default;
 
+bool KeyedKnob::keyPressed (const juce::KeyPress& key)
+{
+    struct KeyStep
+    {
+        int keyCode;
+        double fraction; // of the range, from the value; Home and End go past either end
+    };
+    static const KeyStep steps[] = {
+        { juce::KeyPress::upKey, arrowStep },    { juce::KeyPress::rightKey, arrowStep },
+        { juce::KeyPress::downKey, -arrowStep }, { juce::KeyPress::leftKey, -arrowStep },
+        { juce::KeyPress::pageUpKey, pageStep }, { juce::KeyPress::pageDownKey, -pageStep },
+        { juce::KeyPress::endKey, 1.0 },         { juce::KeyPress::homeKey, -1.0 },
+    };
+    for (const auto& step : steps)
+    {
+        if (key.getKeyCode() != step.keyCode || key.getModifiers().isAnyModifierKeyDown())
+            continue;
+        const ScopedDragNotification gesture (*this); // the host hears one edit per key
+        setValue (getValue() + step.fraction * (getMaximum() - getMinimum()), juce::sendNotificationSync);
+        return true;
+    }
+    return juce::Slider::keyPressed (key);
+}
+
 void MacroDeck::setUpKnob (int k, juce::AudioProcessorValueTreeState& tree)
 {
     auto& knob = knobs[(size_t) k];

@@ -11,6 +11,17 @@
 namespace brewlinger
 {
 
+// A knob the keyboard moves in steps a person can count: 1 % of its range per arrow, 10 % per
+// page, Home and End to its ends. (JUCE's own slider steps 0.1 % per arrow and ignores the rest.)
+class KeyedKnob : public juce::Slider
+{
+public:
+    static constexpr double arrowStep = 0.01;
+    static constexpr double pageStep = 0.1;
+
+    bool keyPressed (const juce::KeyPress& key) override;
+};
+
 // The knob deck: the ten macro knobs in two rows, each with its caption, attached to their
 // parameters.
 //
@@ -32,7 +43,7 @@ public:
 private:
     void setUpKnob (int k, juce::AudioProcessorValueTreeState& tree);
 
-    std::array<juce::Slider, numKnobs> knobs;
+    std::array<KeyedKnob, numKnobs> knobs;
     std::array<juce::Label, numKnobs> captions;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numKnobs> attachments;
 

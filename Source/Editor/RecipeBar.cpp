@@ -71,7 +71,7 @@ void RecipeBar::showRecipe (int index)
     recipeBox.setSelectedItemIndex (index, juce::dontSendNotification);
 }
 
-void RecipeBar::showSelectorText (const char* text)
+void RecipeBar::showSelectorText (const juce::String& text)
 {
     recipeBox.setText (text, juce::dontSendNotification);
 }

@@ -26,8 +26,9 @@ public:
 
     // Shows a factory recipe as chosen, telling nobody.
     void showRecipe (int index);
-    // The selector names the kind of variation instead of a recipe; it then has no selected item.
-    void showSelectorText (const char* text);
+    // The selector names the kind of variation, or the preset loaded, instead of a recipe; it then
+    // has no selected item.
+    void showSelectorText (const juce::String& text);
 
 private:
     juce::TextButton saveButton { "SAVE" }, loadButton { "LOAD" }, previousRecipeButton { "<" }, nextRecipeButton { ">" };

@@ -40,6 +40,20 @@ inline juce::String whyNotARegularFile (const juce::File& file)
     return "is not a regular file (a pipe, device or socket)";
 }
 
+// Why a file cannot be written at that path ("folder does not exist", ...), or nothing, as far as
+// the path tells before anything is written.
+inline juce::String whyNotWritable (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    if (file == juce::File() || ! folder.isDirectory())
+        return "folder does not exist";
+    if (file.isDirectory())
+        return "a folder has that name";
+    if (! folder.hasWriteAccess() || (file.existsAsFile() && ! file.hasWriteAccess()))
+        return "folder cannot be written";
+    return {};
+}
+
 namespace detail
 {
 inline juce::String temporaryPrefixFor (const juce::File& target)

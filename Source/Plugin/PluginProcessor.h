@@ -106,7 +106,7 @@ public:
     static void normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept;
     bool refreshPreviewFile() { return session.refreshPreviewFile(); }
     bool writeRecycledWav (const juce::File& file, brewlinger::FileSync sync) { return session.writeRecycledWav (file, sync); }
-    bool exportRecycledWav (const juce::File& file) { return session.exportRecycledWav (file); }
+    juce::Result exportRecycledWav (const juce::File& file) { return session.exportRecycledWav (file); }
     juce::File getPreviewFile() const { return session.getPreviewFile(); }
     bool loadCapturedBar (const juce::AudioBuffer<float>& bar, int numSamples) { return session.loadCapturedBar (bar, numSamples); }
 

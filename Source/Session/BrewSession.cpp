@@ -1,6 +1,7 @@
 #include "Session/BrewSession.h"
 
 #include "Brewing/FactoryRecipes.h"
+#include "Parameters/NamedFiles.h"
 #include "Parameters/PresetFiles.h"
 
 namespace brewlinger
@@ -551,17 +552,23 @@ bool BrewSession::writeWavLocked (const juce::File& file, FileSync sync)
                                          chain.getSampleRateInUse(), sync);
 }
 
-bool BrewSession::exportRecycledWav (const juce::File& file)
+juce::Result BrewSession::exportRecycledWav (const juce::File& file)
 {
     const auto guard = lockSession();
-    return recorder.getState() == CaptureState::Previewing && writeWavLocked (file, FileSync::toDisk);
+    if (recorder.getState() != CaptureState::Previewing)
+        return juce::Result::fail ("no rebuilt bar to export");
+    if (auto problem = whyNotWritable (file); problem.isNotEmpty())
+        return juce::Result::fail (problem);
+    if (! writeWavLocked (file, FileSync::toDisk))
+        return juce::Result::fail ("file cannot be written");
+    return juce::Result::ok();
 }
 
 //==============================================================================
 juce::Result BrewSession::savePresetFile (const juce::File& file)
 {
-    if (! file.getParentDirectory().isDirectory())
-        return juce::Result::fail ("folder does not exist");
+    if (auto problem = whyNotWritable (file); problem.isNotEmpty())
+        return juce::Result::fail (problem);
     if (! writePresetFile (parameters, file))
         return juce::Result::fail ("file cannot be written");
     return juce::Result::ok();

@@ -121,7 +121,9 @@ public:
     bool renderEffectedLoop (juce::AudioBuffer<float>& buffer);
     bool refreshPreviewFile();
     bool writeRecycledWav (const juce::File& file, FileSync sync);
-    bool exportRecycledWav (const juce::File& file);
+    // Fails saying why: no rebuilt bar, a folder that does not exist or cannot be written, a file
+    // that cannot be written.
+    juce::Result exportRecycledWav (const juce::File& file);
     juce::File getPreviewFile() const;
 
     // The scheduler's step: collects a finished render and starts one for a bar that waits.

@@ -2,6 +2,7 @@
 
 #include "Editor/Palette.h"
 #include "JuceCompat.h"
+#include "Parameters/StateText.h"
 
 #include <cmath>
 
@@ -38,6 +39,46 @@ void styleLabel (juce::Label& label, juce::Justification justification)
 }
 } // namespace
 
+TempoSlider::TempoSlider() : juce::Slider (juce::Slider::LinearBar, juce::Slider::TextBoxLeft)
+{
+    valueFromTextFunction = [this] (const juce::String& text) {
+        const auto number = parseNumber (text.trim().trimCharactersAtEnd ("BMPbmp").trim());
+        return number.value_or (getValue());
+    };
+}
+
+void TempoSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || e.mods.isPopupMenu())
+        return juce::Slider::mouseDown (e);
+    valueAtDragStart = getValue();
+    dragging = true;
+    startedDragging();
+}
+
+// Right and up raise the tempo, by the distance from where the drag began.
+void TempoSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return juce::Slider::mouseDrag (e);
+    const auto offset = e.getOffsetFromDragStart();
+    const double pixels = offset.x - offset.y;
+    setValue (valueAtDragStart + pixels * (e.mods.isShiftDown() ? fineBpmPerPixel : bpmPerPixel), juce::sendNotificationSync);
+}
+
+void TempoSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return juce::Slider::mouseUp (e);
+    dragging = false;
+    stoppedDragging();
+}
+
+void TempoSlider::mouseDoubleClick (const juce::MouseEvent&)
+{
+    showTextBox();
+}
+
 TransportBar::TransportBar (StandaloneTransport& t, const StandalonePlayHead& p) : transport (t), playHead (p)
 {
     setOpaque (true);
@@ -55,8 +96,7 @@ TransportBar::TransportBar (StandaloneTransport& t, const StandalonePlayHead& p)
     tempoSlider.setNumDecimalPlacesToDisplay (1);
     tempoSlider.setTextBoxIsEditable (true);
     tempoSlider.setWantsKeyboardFocus (false);
-    tempoSlider.setDoubleClickReturnValue (true, StandaloneTransport::defaultTempo);
-    tempoSlider.setTooltip ("Drag or click and type the tempo (30 to 300 BPM)");
+    tempoSlider.setTooltip ("Drag right or up to raise the tempo (Shift: finer), double-click to type it (30 to 300 BPM)");
     tempoSlider.setColour (juce::Slider::trackColourId, Palette::teal.brighter (0.3f));
     tempoSlider.setColour (juce::Slider::backgroundColourId, Palette::ink);
     tempoSlider.setColour (juce::Slider::textBoxTextColourId, Palette::cream);

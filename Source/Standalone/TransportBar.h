@@ -11,6 +11,27 @@
 namespace brewlinger
 {
 
+// The tempo box: dragged relative to where it stands (right or up to raise it, 0.2 BPM a pixel,
+// 0.02 with Shift held), typed after a double click or a click on its number. Text that is not a
+// number changes nothing.
+class TempoSlider : public juce::Slider
+{
+public:
+    static constexpr double bpmPerPixel = 0.2;
+    static constexpr double fineBpmPerPixel = 0.02;
+
+    TempoSlider();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+private:
+    double valueAtDragStart = 0.0;
+    bool dragging = false;
+};
+
 // The app's transport controls above the editor: PLAY/STOP (the space bar too), the tempo (dragged
 // or typed, 30 to 300 beats per minute), TAP, and which clock drives the steps with where it
 // stands. While a JACK transport rolls, its master starts and stops the music; the bar shows it.
@@ -59,7 +80,7 @@ private:
     TapTempo tapTempo;
 
     juce::TextButton playButton { "PLAY" }, tapButton { "TAP" };
-    juce::Slider tempoSlider { juce::Slider::LinearBar, juce::Slider::TextBoxLeft };
+    TempoSlider tempoSlider;
     juce::Label clockLabel, positionLabel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportBar)

@@ -58,10 +58,11 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
 };
 
 // A synthetic mouse event at (x, y) in the component's own coordinates.
-inline juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y, juce::Point<float> downAt, int clicks = 1)
+inline juce::MouseEvent mouseEventAt (juce::Component& component, float x, float y, juce::Point<float> downAt, int clicks = 1,
+                                      juce::ModifierKeys modifiers = {})
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, juce::ModifierKeys(),
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, modifiers,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt, now, clicks, false);

@@ -84,11 +84,12 @@ TEST (EditorFileDialogs, LoadingAttemptsAnyExtensionAndReportsTheResult)
     EXPECT_EQ (request.title, "Load Brewlinger preset");
     EXPECT_EQ (request.pattern, "*.brewlinger");
     EXPECT_EQ (request.flags, openFlags);
-    EXPECT_EQ (request.initialLocation, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_TRUE (request.initialLocation.isDirectory());
 
     chooser.answer (scratch / "renamed.txt");
     EXPECT_EQ (statusOf (e), "PRESET LOADED");
     EXPECT_NEAR (mix (open.processor), 0.25f, 1e-4f);
+    EXPECT_EQ (Access::recipeBox (e).getText(), "renamed"); // not the recipe shown before
 
     (scratch / "broken.brewlinger").replaceWithText ("<not xml");
     Access::loadButton (e).onClick();
@@ -166,13 +167,18 @@ TEST (EditorFileDialogs, ExportFailsWhenTheFileCannotBeWrittenOrThePreviewHasGon
 
     Access::dragPad (e).onClick();
     chooser.answer ((scratch / "a-file").getChildFile ("loop.wav"));
-    EXPECT_EQ (statusOf (e), "WAV EXPORT FAILED");
+    EXPECT_EQ (statusOf (e), "WAV EXPORT FAILED - FOLDER DOES NOT EXIST");
+
+    (scratch / "taken.wav").createDirectory();
+    Access::dragPad (e).onClick();
+    chooser.answer (scratch / "taken.wav");
+    EXPECT_EQ (statusOf (e), "WAV EXPORT FAILED - A FOLDER HAS THAT NAME");
 
     // RECYCLE leaves Previewing while the dialog is open.
     Access::dragPad (e).onClick();
     Access::recycleButton (e).onClick();
     chooser.answer (scratch / "late.wav");
-    EXPECT_EQ (statusOf (e), "WAV EXPORT FAILED");
+    EXPECT_EQ (statusOf (e), "WAV EXPORT FAILED - NO REBUILT BAR TO EXPORT");
     EXPECT_FALSE ((scratch / "late.wav").exists());
     EXPECT_FALSE (Access::exportChooserOpen (e));
 }
@@ -196,4 +202,32 @@ TEST (EditorFileDialogs, ASaveOrLoadLaunchThatReplacesTheExportDialogReleasesIts
         EXPECT_EQ (chooser.requests.size(), 3u);
         EXPECT_EQ (chooser.requests.back().title, "Export recycled pattern as WAV");
     }
+}
+
+// On a fresh account the desktop's Documents and Music folders may not exist yet: every dialog
+// starts in a folder that does (the home folder), so SAVE and the export work from the first
+// click.
+TEST (EditorFileDialogs, DialogsStartInAFolderThatExistsOnAFreshAccount)
+{
+    ScratchFolder home;
+    const auto previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+
+    PreparedEditor open;
+    open.startPreviewing();
+    auto& e = open.editor;
+    auto& chooser = Access::useChooserLauncher<ScriptedFileChooser> (e);
+    Access::saveButton (e).onClick();
+    chooser.answer (chooser.requests.back().initialLocation);
+    EXPECT_EQ (chooser.requests.back().initialLocation.getParentDirectory(), home.folder);
+    EXPECT_EQ (statusOf (e), "PRESET SAVED");
+
+    Access::dragPad (e).onClick();
+    chooser.answer (chooser.requests.back().initialLocation);
+    EXPECT_EQ (chooser.requests.back().initialLocation.getParentDirectory(), home.folder);
+    EXPECT_EQ (statusOf (e), "RECYCLED WAV EXPORTED");
+
+    Access::loadButton (e).onClick();
+    EXPECT_EQ (chooser.requests.back().initialLocation, home.folder);
+    setenv ("HOME", previousHome.toRawUTF8(), 1);
 }

@@ -278,3 +278,35 @@ TEST (EditorAccessibility, EveryControlHasATitleRoleValueAndActions)
     EXPECT_EQ (amount->getCurrentValueAsString(), "25%");
     EXPECT_FLOAT_EQ (Access::amountControl (e, 0).parameter->getValue(), 0.25f);
 }
+
+// A knob steps 1 % of its range per arrow and 10 % per page, and Home and End reach its ends,
+// whatever the knob's range (the output knob's is in decibels).
+TEST (EditorKeyboard, KnobsStepInCountableStepsAndReachTheirEnds)
+{
+    KeyboardFixture f;
+    auto& e = f.open.editor;
+    struct KeyStep
+    {
+        int keyCode;
+        double fraction; // of the range; 0 for Home, 1 for End
+        bool toAnEnd;
+    };
+    const KeyStep steps[] = {
+        { juce::KeyPress::homeKey, 0.0, true },    { juce::KeyPress::upKey, 0.01, false },
+        { juce::KeyPress::rightKey, 0.02, false }, { juce::KeyPress::pageUpKey, 0.12, false },
+        { juce::KeyPress::downKey, 0.11, false },  { juce::KeyPress::pageDownKey, 0.01, false },
+        { juce::KeyPress::endKey, 1.0, true },     { juce::KeyPress::leftKey, 0.99, false },
+    };
+    for (const int k : { 0, 9 })
+    {
+        auto& knob = Access::knob (e, k);
+        SCOPED_TRACE (knob.getComponentID());
+        knob.grabKeyboardFocus();
+        const auto range = knob.getMaximum() - knob.getMinimum();
+        for (const auto& step : steps)
+        {
+            f.press (juce::KeyPress (step.keyCode));
+            EXPECT_NEAR (knob.getValue(), knob.getMinimum() + step.fraction * range, range * 1e-4) << "after key " << step.keyCode;
+        }
+    }
+}

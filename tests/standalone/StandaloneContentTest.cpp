@@ -1,5 +1,6 @@
 #include "Standalone/StandaloneContent.h"
 
+#include "editor/EditorTestSupport.h"
 #include "editor/ScreenshotFolder.h"
 #include "Plugin/PluginProcessor.h"
 
@@ -94,6 +95,53 @@ TEST (StandaloneContent, TheTransportBarPlaysTypesTapsAndTellsWhichClockLeads)
     EXPECT_EQ (TransportBar::positionText (jack.position), "BAR 3  BEAT 2");
     jack.clock = StandalonePlayHead::Clock::jackFrames;
     EXPECT_TRUE (TransportBar::clockText (jack).contains ("NO MASTER"));
+}
+
+// The tempo is nudged, not thrown: a drag moves it from where it stood by the distance dragged,
+// finely, finer still with Shift, wherever the click lands; a double click types it, and text
+// that is not a number changes nothing.
+TEST (StandaloneContent, TheTempoDragsFromWhereItStoodAndTypesOnlyNumbers)
+{
+    Furniture app (false);
+    auto& tempo = app.content.getTransportBar().getTempoSlider();
+    tempo.setValue (120.0, juce::sendNotificationSync);
+    const float y = (float) tempo.getHeight() / 2.0f;
+
+    struct Drag
+    {
+        float fromX, toX, toY;
+        bool fine;
+        double tempo;
+    };
+    const Drag drags[] = {
+        { 2.0f, 7.0f, y, false, 121.0 },                  // 5 pixels right at the far left: +1 BPM, no jump
+        { 50.0f, 45.0f, y, false, 119.0 },                // 5 pixels left
+        { 30.0f, 30.0f, y - 10.0f, false, 122.0 },        // 10 pixels up
+        { 30.0f, 35.0f, y, true, 120.1 },                 // 5 pixels with Shift
+        { 10.0f, 10.0f + 2000.0f, y, false, StandaloneTransport::maxTempo },
+    };
+    for (const auto& d : drags)
+    {
+        tempo.setValue (120.0, juce::sendNotificationSync);
+        const juce::ModifierKeys mods (d.fine ? juce::ModifierKeys::shiftModifier : 0);
+        const juce::Point<float> down (d.fromX, y);
+        tempo.mouseDown (mouseEventAt (tempo, d.fromX, y, down, 1, mods));
+        EXPECT_DOUBLE_EQ (tempo.getValue(), 120.0) << "a click alone moves nothing";
+        tempo.mouseDrag (mouseEventAt (tempo, d.toX, d.toY, down, 1, mods));
+        tempo.mouseUp (mouseEventAt (tempo, d.toX, d.toY, down, 1, mods));
+        EXPECT_NEAR (app.transport.getTempo(), d.tempo, 1e-9) << d.fromX << " to " << d.toX << ", " << d.toY;
+    }
+
+    tempo.setValue (95.0, juce::sendNotificationSync);
+    for (const auto* text : { "abc", "", "12x", "nan" })
+        EXPECT_DOUBLE_EQ (tempo.getValueFromText (text), 95.0) << text;
+    EXPECT_DOUBLE_EQ (tempo.getValueFromText ("140 bpm"), 140.0);
+
+    tempo.mouseDoubleClick (mouseEventAt (tempo, 30.0f, y, { 30.0f, y }, 2));
+    auto* box = dynamic_cast<juce::Label*> (tempo.getChildComponent (0));
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->isBeingEdited());
+    EXPECT_DOUBLE_EQ (app.transport.getTempo(), 95.0);
 }
 
 // Pictures of the app's furniture around the editor for a look by eye, written only when
