@@ -94,20 +94,34 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     constexpr int unset = -100;
     const auto x = settings.getIntValue ("windowX", unset), y = settings.getIntValue ("windowY", unset);
+    std::optional<juce::Point<int>> remembered;
     if (x != unset && y != unset)
-    {
-        const auto screen = displays.getDisplayForRect ({ x, y, getWidth(), getHeight() })->userArea;
-        setTopLeftPosition (juce::jlimit (screen.getX(), juce::jmax (screen.getX(), screen.getRight() - getWidth()), x),
-                            juce::jlimit (screen.getY(), juce::jmax (screen.getY(), screen.getBottom() - getHeight()), y));
-    }
-    else if (const auto* primary = displays.getPrimaryDisplay())
-    {
-        setCentrePosition (primary->userArea.getCentre());
-    }
+        remembered = juce::Point<int> (x, y);
+    const auto* display = remembered ? displays.getDisplayForRect (getBounds().withPosition (*remembered)) : displays.getPrimaryDisplay();
+    if (display != nullptr)
+        setBounds (placeOnScreen (getBounds(), display->userArea, remembered, [this] (juce::Rectangle<int>& bounds) {
+            constrainer->checkBounds (bounds, getBounds(), {}, false, false, true, true);
+        }));
 
     if (auto* content = getContent())
         if (auto* editor = content->getEditor())
             setResizable (editor->isResizable(), false);
+}
+
+juce::Rectangle<int> StandaloneWindow::placeOnScreen (juce::Rectangle<int> window, juce::Rectangle<int> area,
+                                                     std::optional<juce::Point<int>> remembered,
+                                                     const std::function<void (juce::Rectangle<int>&)>& keepToLimits)
+{
+    if (window.getWidth() > area.getWidth() || window.getHeight() > area.getHeight())
+    {
+        window.setSize (juce::jmin (window.getWidth(), area.getWidth()), juce::jmin (window.getHeight(), area.getHeight()));
+        keepToLimits (window);
+    }
+    // Moved, never resized, onto the area; a window larger than it keeps its top left (the title
+    // bar and its buttons) on screen.
+    const auto placed = remembered ? window.withPosition (*remembered) : window.withCentre (area.getCentre());
+    return placed.withPosition (juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - placed.getWidth()), placed.getX()),
+                                juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - placed.getHeight()), placed.getY()));
 }
 
 StandaloneWindow::~StandaloneWindow()

@@ -9,7 +9,9 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace juce
 {
@@ -56,6 +58,13 @@ public:
     void resized() override;
 
     static constexpr const char* transportClientName = "Brewlinger transport";
+
+    // Where a window opens on a screen whose usable area (without panels) is `area`: shrunk to
+    // fit it when larger, `keepToLimits` then giving the window its own limits and proportions
+    // within that size; at `remembered` moved as far as needed onto the area, else centred on it.
+    static juce::Rectangle<int> placeOnScreen (juce::Rectangle<int> window, juce::Rectangle<int> area,
+                                               std::optional<juce::Point<int>> remembered,
+                                               const std::function<void (juce::Rectangle<int>&)>& keepToLimits);
 
 private:
     class FurnitureConstrainer;

@@ -1,4 +1,5 @@
 #include "Standalone/StandaloneContent.h"
+#include "Standalone/StandaloneWindow.h"
 
 #include "editor/EditorTestSupport.h"
 #include "editor/ScreenshotFolder.h"
@@ -168,4 +169,43 @@ TEST (StandaloneContent, ScreenshotsWithTheTransportAtTheSmallestAndLargestSizes
                                             + ".png"));
         }
     }
+}
+
+// The window opens on a 1366 x 768 laptop screen (a 27-pixel panel on top) with its title bar,
+// and so its Options and close buttons, on the screen: shrunk to the usable height when its
+// remembered or default size is taller, the editor keeping its proportions, and moved back onto
+// the screen from a remembered position off it.
+TEST (StandaloneWindowPlacement, TheWindowFitsTheScreensUsableAreaWithItsTitleBarOnIt)
+{
+    const juce::Rectangle<int> laptop (0, 27, 1366, 741);
+    constexpr int furniture = 26 + TransportBar::height; // the title bar and the transport
+    // The editor's limits as the window applies them: 4:3, from 800 x 600, below the furniture.
+    const auto keepToLimits = [] (juce::Rectangle<int>& window) {
+        const int editorHeight = juce::jmax (600, juce::jmin (window.getHeight() - furniture, window.getWidth() * 3 / 4));
+        window.setSize (editorHeight * 4 / 3, editorHeight + furniture);
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> window;
+        std::optional<juce::Point<int>> remembered;
+    };
+    const Case cases[] = {
+        { "default size, first run", { 0, 0, 1000, 750 + furniture }, std::nullopt },
+        { "remembered above the screen", { 0, 0, 1000, 750 + furniture }, juce::Point<int> (100, -25) },
+        { "remembered past the right edge", { 0, 0, 900, 675 + furniture }, juce::Point<int> (1200, 100) },
+        { "the largest size", { 0, 0, 1400, 1050 + furniture }, std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto placed = StandaloneWindow::placeOnScreen (c.window, laptop, c.remembered, keepToLimits);
+        EXPECT_TRUE (laptop.contains (placed)) << placed.toString().toStdString();
+        EXPECT_EQ ((placed.getHeight() - furniture) * 4, placed.getWidth() * 3) << "the editor keeps its proportions";
+    }
+
+    // A window that fits stays as it is, where it was remembered.
+    const juce::Rectangle<int> small (0, 0, 800, 600 + furniture);
+    EXPECT_EQ (StandaloneWindow::placeOnScreen (small, laptop, juce::Point<int> (40, 60), keepToLimits), small.withPosition (40, 60));
 }
