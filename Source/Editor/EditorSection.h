@@ -38,15 +38,18 @@ public:
     static constexpr int tickPeriodMs = 33;
 
 protected:
-    // Makes a control reachable with Tab (at its place in the section's order, counted from 1)
-    // and names it for screen readers. A click does not take the keyboard focus, so the focus
-    // ring shows only for those who use the keyboard. Buttons answer Space as well as Enter.
-    static void offerToKeyboard (juce::Component& control, int focusOrder, const juce::String& title)
+    // Makes a control reachable with Tab (at its place in the section's order, counted from 1),
+    // names it for screen readers and gives it its tooltip. A click does not take the keyboard
+    // focus, so the focus ring shows only for those who use the keyboard. Buttons answer Space as
+    // well as Enter.
+    static void offerToKeyboard (juce::Component& control, int focusOrder, const juce::String& title, const juce::String& tooltip)
     {
         control.setWantsKeyboardFocus (true);
         control.setMouseClickGrabsKeyboardFocus (false);
         control.setExplicitFocusOrder (focusOrder);
         control.setTitle (title);
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&control))
+            client->setTooltip (tooltip);
         if (dynamic_cast<juce::Button*> (&control) != nullptr)
             control.addKeyListener (&spacePresses());
     }

@@ -15,6 +15,12 @@ constexpr std::array<juce::uint32, FlaskShelf::numFlasks> flashGlowColours { 0xF
 
 // What a screen reader calls each flask: the word its label shows.
 constexpr std::array<const char*, FlaskShelf::numFlasks> flaskTitles { "ROLL", "SHUFFLE", "FLIP", "RECYCLE" };
+constexpr std::array<const char*, FlaskShelf::numFlasks> flaskTooltips {
+    "Brew a new musical pattern",
+    "Shuffle the step effects",
+    "Flip the pattern to its opposite, and back",
+    "Capture the next bar and rebuild it into a new beat",
+};
 
 // Three pulses over the life of a flash, never dimmer than 0.44.
 constexpr float pulseBase = 0.72f;
@@ -45,7 +51,7 @@ FlaskShelf::FlaskShelf()
         auto& button = *buttons[k];
         addAndMakeVisible (button);
         button.setAlpha (hitAreaAlpha);
-        offerToKeyboard (button, (int) k + 1, flaskTitles[k]);
+        offerToKeyboard (button, (int) k + 1, flaskTitles[k], flaskTooltips[k]);
         button.setDescription (button.getName());
     }
 }

@@ -13,6 +13,18 @@ namespace
 constexpr std::array<const char*, MacroDeck::numKnobs> knobCaptions {
     "PERCOLATE", "GROOVE", "SPACE", "ECHO", "MOTION", "CHAOS", "SWING", "SENSITIVITY", "MIX", "OUTPUT"
 };
+constexpr std::array<const char*, MacroDeck::numKnobs> knobTooltips {
+    "How strongly every effect comes through",
+    "Echo times, reverse and stutter lengths, gate rate and accents",
+    "Reverb size and return",
+    "Echo feedback and return",
+    "Echo wobble, filter sweeps and gate opening",
+    "Random echo times and coarser crush",
+    "Long-short swing of the steps",
+    "How loud a hit must be to fire its step",
+    "Dry to wet",
+    "Output level",
+};
 constexpr int percolateKnob = 0;
 constexpr int outputKnob = 9;
 const juce::Colour percolateCaptionColour { 0xFFA52F32 };
@@ -71,7 +83,7 @@ void MacroDeck::setUpKnob (int k, juce::AudioProcessorValueTreeState& tree)
     caption.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (caption);
 
-    offerToKeyboard (knob, k + 1, knobCaptions[(size_t) k]);
+    offerToKeyboard (knob, k + 1, knobCaptions[(size_t) k], knobTooltips[(size_t) k]);
     // Tab moves from knob to knob, past each knob's value box (which a double click edits).
     knob.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 

@@ -25,6 +25,9 @@ BrewlingerAudioProcessorEditor::BrewlingerAudioProcessorEditor (BrewlingerAudioP
         aspectConstrainer->setFixedAspectRatio (4.0 / 3.0);
     setSize (defaultWidth, defaultHeight);
 
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+
     processor.getSession().addChangeListener (this);
     startTimer (timerPeriodMs);
 }

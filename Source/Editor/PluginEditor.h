@@ -57,6 +57,10 @@ public:
     // One tick shown as a window that is seen shows it, for those who drive the window by hand.
     void tickAsSeen();
 
+    // The usual pause before a tooltip shows.
+    static constexpr int tooltipDelayMs = 700;
+    juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
+
 private:
     void timerCallback() override { tick(); }
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -82,6 +86,9 @@ private:
 
     brewlinger::EditorCommands commands { processor, flaskShelf, stepGrid, tube, recipeBar };
     brewlinger::FileDialogs fileDialogs;
+    // Shows the controls' tooltips inside the host's window; the standalone app shows them for
+    // its whole window instead (see StandaloneContent).
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
     // Timer ticks not yet shown: one while the window is seen, more while it is hidden.
     int ticksPending = 0;

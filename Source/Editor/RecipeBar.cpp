@@ -38,11 +38,11 @@ RecipeBar::RecipeBar (int currentRecipe)
         addAndMakeVisible (*arrow);
     }
 
-    offerToKeyboard (previousRecipeButton, 1, "Previous recipe");
-    offerToKeyboard (recipeBox, 2, "Factory recipe");
-    offerToKeyboard (nextRecipeButton, 3, "Next recipe");
-    offerToKeyboard (saveButton, 4, "Save preset");
-    offerToKeyboard (loadButton, 5, "Load preset");
+    offerToKeyboard (previousRecipeButton, 1, "Previous recipe", "The factory recipe before this one");
+    offerToKeyboard (recipeBox, 2, "Factory recipe", "Choose one of the 40 factory recipes");
+    offerToKeyboard (nextRecipeButton, 3, "Next recipe", "The factory recipe after this one");
+    offerToKeyboard (saveButton, 4, "Save preset", "Save the sound as a preset file");
+    offerToKeyboard (loadButton, 5, "Load preset", "Load a preset file");
 
     recipeLabel.setText ("FACTORY RECIPE", juce::dontSendNotification);
     recipeLabel.setColour (juce::Label::textColourId, Palette::ink.withAlpha ((juce::uint8) 0xB8));

@@ -11,7 +11,8 @@ namespace brewlinger
 
 // The drag-out pad of the rendered bar. Dragging it hands the freshly re-rendered
 // preview WAV to the operating system; a click without a drag calls onClick.
-class RecycleDragPad : public juce::Component
+class RecycleDragPad : public juce::Component,
+                       public juce::SettableTooltipClient
 {
 public:
     explicit RecycleDragPad (BrewSession&);

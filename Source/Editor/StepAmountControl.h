@@ -7,7 +7,8 @@ namespace brewlinger
 {
 
 // The horizontal depth-and-chance bar under a step button.
-class StepAmountControl : public juce::Component
+class StepAmountControl : public juce::Component,
+                          public juce::SettableTooltipClient
 {
 public:
     explicit StepAmountControl (juce::RangedAudioParameter* amountParameter);

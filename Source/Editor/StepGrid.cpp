@@ -34,8 +34,8 @@ StepGrid::StepGrid (juce::AudioProcessorValueTreeState& tree, std::function<int(
 
         // Tab visits each disc and then its bar.
         const auto name = "Step " + juce::String (i + 1);
-        offerToKeyboard (*button, 2 * i + 1, name);
-        offerToKeyboard (*amount, 2 * i + 2, name + " amount");
+        offerToKeyboard (*button, 2 * i + 1, name, "Click for the step's next effect");
+        offerToKeyboard (*amount, 2 * i + 2, name + " amount", "Drag for how often and how strongly the step's effect fires");
 
         // What fired before the window opened is not shown.
         seenFireCounts[(size_t) i] = lights.getFireCount (i);

@@ -40,10 +40,10 @@ Tube::Tube (BrewSession& s, const LoopRecorder& r, juce::AudioProcessorValueTree
     addAndMakeVisible (xyLiveButton);
     xyLiveButton.onClick = [this] { openXyLive(); };
 
-    offerToKeyboard (xyLiveButton, 1, "XY LIVE");
-    offerToKeyboard (dragPad, 2, "Recycled WAV");
+    offerToKeyboard (xyLiveButton, 1, "XY LIVE", "Play four macros at once on the XY pad");
+    offerToKeyboard (dragPad, 2, "Recycled WAV", "Drag the rebuilt bar into your host, or click to save it as a WAV file");
     dragPad.setDescription ("Drag the recycled bar out, or press to export it as a WAV file");
-    offerToKeyboard (previousButton, 3, "Previous variation");
+    offerToKeyboard (previousButton, 3, "Previous variation", "Bring back the sound before the last pattern change");
     statusLabel.setTitle ("Status");
 }
 

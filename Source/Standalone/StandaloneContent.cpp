@@ -1,11 +1,14 @@
 #include "Standalone/StandaloneContent.h"
 
+#include "Editor/PluginEditor.h"
+
 namespace brewlinger
 {
 
 StandaloneContent::StandaloneContent (juce::AudioProcessor& p, StandaloneTransport& transport, const StandalonePlayHead& playHead,
                                       const juce::Value& muted)
-    : processor (p), transportBar (transport, playHead), editor (p.createEditorIfNeeded())
+    : processor (p), transportBar (transport, playHead), editor (p.createEditorIfNeeded()),
+      tooltipWindow (this, BrewlingerAudioProcessorEditor::tooltipDelayMs)
 {
     inputMuted.referTo (muted);
     inputMuted.addListener (this);

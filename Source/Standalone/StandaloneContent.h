@@ -31,6 +31,7 @@ public:
 
     TransportBar& getTransportBar() noexcept { return transportBar; }
     InputMuteBanner& getBanner() noexcept { return banner; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
     void resized() override;
@@ -46,6 +47,9 @@ private:
     InputMuteBanner banner;
     juce::Value inputMuted;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    // The tooltips of the transport and the editor alike (the editor shows none of its own in
+    // the app).
+    juce::TooltipWindow tooltipWindow;
     bool fittingAroundEditor = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneContent)

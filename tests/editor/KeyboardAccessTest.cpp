@@ -310,3 +310,24 @@ TEST (EditorKeyboard, KnobsStepInCountableStepsAndReachTheirEnds)
         }
     }
 }
+
+// Every control has a short tooltip, which the editor shows inside the host's window after the
+// usual pause.
+TEST (EditorTooltips, EveryControlHasOneAndTheEditorShowsThem)
+{
+    OpenEditor open;
+    auto* tips = open.editor.getTooltipWindow();
+    ASSERT_NE (tips, nullptr);
+    EXPECT_EQ (tips->getParentComponent(), &open.editor);
+    juce::StringArray seen;
+    for (const auto& [name, component] : controlsInTabOrder (open.editor))
+    {
+        auto* client = dynamic_cast<juce::TooltipClient*> (component);
+        ASSERT_NE (client, nullptr) << name;
+        const auto tip = client->getTooltip();
+        EXPECT_TRUE (tip.isNotEmpty()) << name;
+        EXPECT_LT (tip.length(), 80) << name << ": " << tip;
+        seen.addIfNotAlreadyThere (tip);
+    }
+    EXPECT_GE (seen.size(), 20) << "the tips say what each control does, not one text for all";
+}

@@ -3,6 +3,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "editor/ScreenshotFolder.h"
+#include "Editor/PluginEditor.h"
 #include "Plugin/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,27 @@ TEST (StandaloneContent, TheTempoDragsFromWhereItStoodAndTypesOnlyNumbers)
     ASSERT_NE (box, nullptr);
     EXPECT_TRUE (box->isBeingEdited());
     EXPECT_DOUBLE_EQ (app.transport.getTempo(), 95.0);
+}
+
+// In the app one tooltip window serves the transport and the editor; the editor adds none.
+TEST (StandaloneContent, OneTooltipWindowServesTheTransportAndTheEditor)
+{
+    Furniture app (false);
+    auto& tips = app.content.getTooltipWindow();
+    auto& bar = app.content.getTransportBar();
+    for (juce::Component* control : { (juce::Component*) &bar.getPlayButton(), (juce::Component*) &bar.getTapButton(),
+                                      (juce::Component*) &bar.getTempoSlider() })
+        EXPECT_TRUE (dynamic_cast<juce::TooltipClient&> (*control).getTooltip().isNotEmpty()) << control->getName();
+    EXPECT_EQ (tips.getParentComponent(), &app.content);
+
+    // A processor made by the app's wrapper knows it runs in the app.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    BrewlingerAudioProcessor appProcessor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    StandaloneContent appWindow (appProcessor, app.transport, app.playHead, app.muted);
+    auto* editor = dynamic_cast<BrewlingerAudioProcessorEditor*> (appWindow.getEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getTooltipWindow(), nullptr);
 }
 
 // Pictures of the app's furniture around the editor for a look by eye, written only when
