@@ -18,6 +18,10 @@ StandaloneContent::StandaloneContent (juce::AudioProcessor& p, StandaloneTranspo
         inputMuted.setValue (false);
         showBanner (false);
     };
+    banner.onChooseDevice = [this] {
+        if (onChooseDevice)
+            onChooseDevice();
+    };
 
     addAndMakeVisible (transportBar);
     addChildComponent (banner);
@@ -73,6 +77,18 @@ void StandaloneContent::componentMovedOrResized (juce::Component&, bool, bool wa
 {
     if (wasResized)
         fitAroundEditor();
+}
+
+void StandaloneContent::setDeviceMissing (bool missing)
+{
+    deviceMissing = missing;
+    updateBanner();
+}
+
+void StandaloneContent::updateBanner()
+{
+    banner.showNoDevice (deviceMissing);
+    showBanner (deviceMissing || (bool) inputMuted.getValue());
 }
 
 void StandaloneContent::showBanner (bool shouldShow)

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 namespace brewlinger
@@ -34,11 +35,16 @@ public:
     juce::TooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
     juce::AudioProcessorEditor* getEditor() const noexcept { return editor.get(); }
 
+    // With no audio device the banner says so, whether or not the input is muted.
+    void setDeviceMissing (bool missing);
+    std::function<void()> onChooseDevice;
+
     void resized() override;
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
-    void valueChanged (juce::Value&) override { showBanner ((bool) inputMuted.getValue()); }
+    void valueChanged (juce::Value&) override { updateBanner(); }
+    void updateBanner();
     void showBanner (bool shouldShow);
     void fitAroundEditor();
 
@@ -51,6 +57,7 @@ private:
     // the app).
     juce::TooltipWindow tooltipWindow;
     bool fittingAroundEditor = false;
+    bool deviceMissing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneContent)
 };

@@ -184,6 +184,8 @@ void StandaloneWindow::followDevice()
     const bool onJack = isDeviceJack();
     playHead.followJackTransport (onJack && jackReader.open (transportClientName));
     inputMuted.setValue (appSettings.inputMuteFor (onJack));
+    if (auto* content = getContent())
+        content->setDeviceMissing (holder->deviceManager.getCurrentAudioDevice() == nullptr);
 }
 
 // A mute the app did not set itself is the user's choice (the banner's button or the settings
@@ -200,6 +202,8 @@ void StandaloneWindow::updateContent()
 {
     auto content = std::make_unique<StandaloneContent> (*holder->processor, transport, playHead, inputMuted);
     content->getTransportBar().onTransportChanged = [this] { appSettings.storeTransport (transport); };
+    content->onChooseDevice = [this] { holder->showAudioSettingsDialog(); };
+    content->setDeviceMissing (holder->deviceManager.getCurrentAudioDevice() == nullptr);
     setContentOwned (content.release(), true);
 }
 

@@ -55,6 +55,34 @@ TEST (StandaloneContent, OnADirectDeviceTheBannerSaysHowToUnmuteAndOneClickUnmut
     EXPECT_TRUE (banner.isVisible());
 }
 
+// Without an audio device nothing plays or is heard: the banner says so, muted or not, and its
+// button opens the audio settings; with a device back it says what the mute says, or goes.
+TEST (StandaloneContent, WithNoAudioDeviceTheBannerSaysSoAndOpensTheSettings)
+{
+    for (const bool muted : { true, false })
+    {
+        SCOPED_TRACE (muted ? "input muted" : "input live");
+        Furniture app (muted);
+        int settingsOpened = 0;
+        app.content.onChooseDevice = [&] { ++settingsOpened; };
+        auto& banner = app.content.getBanner();
+
+        app.content.setDeviceMissing (true);
+        ASSERT_TRUE (banner.isVisible());
+        EXPECT_TRUE (banner.getMessage().getText().startsWith ("No audio device")) << banner.getMessage().getText();
+        EXPECT_EQ (banner.getUnmuteButton().getButtonText(), "AUDIO SETTINGS");
+        EXPECT_EQ (app.content.getEditor()->getY(), TransportBar::height + InputMuteBanner::height);
+        banner.getUnmuteButton().onClick();
+        EXPECT_EQ (settingsOpened, 1);
+        EXPECT_EQ ((bool) app.muted.getValue(), muted) << "the settings button leaves the mute alone";
+
+        app.content.setDeviceMissing (false);
+        EXPECT_EQ (banner.isVisible(), muted);
+        if (muted)
+            EXPECT_EQ (banner.getUnmuteButton().getButtonText(), "UNMUTE INPUT");
+    }
+}
+
 TEST (StandaloneContent, TheTransportBarPlaysTypesTapsAndTellsWhichClockLeads)
 {
     Furniture app (false);
