@@ -179,6 +179,20 @@ void StandaloneWindow::installPlayHead()
     holder->startPlaying();
 }
 
+bool StandaloneWindow::keyPressed (const juce::KeyPress& key)
+{
+    auto* content = getContent();
+    auto* editor = content != nullptr ? content->getEditor() : nullptr;
+    if (editor == nullptr || key.getKeyCode() != juce::KeyPress::tabKey || editor->hasKeyboardFocus (true))
+        return DocumentWindow::keyPressed (key);
+
+    const auto controls = editor->createKeyboardFocusTraverser()->getAllComponents (editor);
+    if (controls.empty())
+        return DocumentWindow::keyPressed (key);
+    (key.getModifiers().isShiftDown() ? controls.back() : controls.front())->grabKeyboardFocus();
+    return true;
+}
+
 void StandaloneWindow::followDevice()
 {
     const bool onJack = isDeviceJack();

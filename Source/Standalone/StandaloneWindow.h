@@ -56,6 +56,9 @@ public:
 
     void closeButtonPressed() override;
     void resized() override;
+    // Tab while no control has the keyboard (at launch, after the tempo was typed) starts in the
+    // editor: at its first control, or with Shift at its last.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     static constexpr const char* transportClientName = "Brewlinger transport";
 
