@@ -26,11 +26,13 @@ public:
     void setLauncher (std::unique_ptr<FileChooserLauncher> launcher) { chooserLauncher = std::move (launcher); }
     bool isExportChooserOpen() const noexcept { return exportChooserOpen; }
 
+    // SAVE's and LOAD's dialogs, also for the app's Options menu: one way to keep a sound.
+    void launchSavePreset();
+    void launchLoadPreset();
+
 private:
     void launchChooser (const FileChooserRequest&, FileChooserLauncher::ResultCallback, bool isExport);
     void launchExport();
-    void launchSavePreset();
-    void launchLoadPreset();
     void exportChosen (juce::File result);
     void savePresetChosen (juce::File result);
     void loadPresetChosen (const juce::File& result);

@@ -155,7 +155,17 @@ bool writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File
     return xml != nullptr && xml->writeTo (file);
 }
 
-// Never more than one byte past the size limit is read, whatever the file's size.
+namespace
+{
+bool startsWithBlobMagic (const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() >= sizeof (blobMagic) && juce::ByteOrder::littleEndianInt (bytes.getData()) == blobMagic;
+}
+} // namespace
+
+// Never more than one byte past the size limit is read, whatever the file's size. A file the
+// app's Options menu saved in earlier versions holds the host state's binary wrapper: read as
+// the host state it is.
 StateReading readPresetFile (const juce::File& file)
 {
     if (const auto problem = whyNotARegularFile (file); problem.isNotEmpty())
@@ -165,9 +175,12 @@ StateReading readPresetFile (const juce::File& file)
     if (! stream.openedOk())
         return refused (Problem::unreadableFile);
 
-    juce::MemoryBlock text;
-    stream.readIntoMemoryBlock (text, (juce::int64) maxStateTextBytes + 1);
-    return storedStateOf (parseStateFile (static_cast<const char*> (text.getData()), text.getSize()));
+    juce::MemoryBlock bytes;
+    constexpr auto blobTerminatorBytes = 1;
+    stream.readIntoMemoryBlock (bytes, (juce::int64) (maxStateTextBytes + blobHeaderBytes + blobTerminatorBytes + 1));
+    if (startsWithBlobMagic (bytes))
+        return readStateBlob (bytes.getData(), (int) bytes.getSize());
+    return storedStateOf (parseStateFile (static_cast<const char*> (bytes.getData()), juce::jmin (bytes.getSize(), maxStateTextBytes + 1)));
 }
 
 } // namespace brewlinger

@@ -50,6 +50,8 @@ void restoreState (juce::AudioProcessorValueTreeState& tree, const StoredState& 
 // Written through a temporary file beside the target, so a failed save never leaves a truncated
 // preset behind.
 bool writePresetFile (juce::AudioProcessorValueTreeState& tree, const juce::File& file);
+// A preset file, or a state file the app's Options menu saved in earlier versions (the host
+// state's binary wrapper), read as the host state it holds.
 StateReading readPresetFile (const juce::File& file);
 
 } // namespace brewlinger

@@ -1,5 +1,7 @@
 #include "Standalone/StandaloneWindow.h"
 
+#include "Editor/PluginEditor.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
@@ -16,8 +18,8 @@ constexpr int optionsButtonWidth = 60;
 enum MenuItem
 {
     audioSettings = 1,
-    saveStateFile,
-    loadStateFile,
+    savePresetFile,
+    loadPresetFile,
     resetState
 };
 } // namespace
@@ -259,8 +261,8 @@ void StandaloneWindow::showOptionsMenu()
     juce::PopupMenu menu;
     menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
     menu.addSeparator();
-    menu.addItem (saveStateFile, TRANS ("Save current state..."));
-    menu.addItem (loadStateFile, TRANS ("Load a saved state..."));
+    menu.addItem (savePresetFile, TRANS ("Save preset..."));
+    menu.addItem (loadPresetFile, TRANS ("Load preset..."));
     menu.addSeparator();
     menu.addItem (resetState, TRANS ("Reset to default state"));
 
@@ -271,13 +273,26 @@ void StandaloneWindow::showOptionsMenu()
     });
 }
 
+BrewlingerAudioProcessorEditor* StandaloneWindow::getEditor() const
+{
+    auto* content = getContent();
+    return content != nullptr ? dynamic_cast<BrewlingerAudioProcessorEditor*> (content->getEditor()) : nullptr;
+}
+
 void StandaloneWindow::handleMenuResult (int result)
 {
     switch (result)
     {
         case audioSettings: holder->showAudioSettingsDialog(); break;
-        case saveStateFile: holder->askUserToSaveState(); break;
-        case loadStateFile: holder->askUserToLoadState(); break;
+        // The editor's own SAVE and LOAD dialogs: one kind of file, one place to start in.
+        case savePresetFile:
+            if (auto* editor = getEditor())
+                editor->getFileDialogs().launchSavePreset();
+            break;
+        case loadPresetFile:
+            if (auto* editor = getEditor())
+                editor->getFileDialogs().launchLoadPreset();
+            break;
         case resetState: resetToDefaultState(); break;
         default: break;
     }

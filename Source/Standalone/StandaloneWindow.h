@@ -17,6 +17,7 @@ namespace juce
 {
 class StandalonePluginHolder;
 }
+class BrewlingerAudioProcessorEditor;
 
 namespace brewlinger
 {
@@ -80,6 +81,7 @@ private:
     void installPlayHead();
     void updateContent();
     void showOptionsMenu();
+    BrewlingerAudioProcessorEditor* getEditor() const;
     void handleMenuResult (int result);
 
     juce::PropertySet& settings;

@@ -427,6 +427,22 @@ TEST (PresetFiles, PartialPresetsLoadAndForeignOrBrokenFilesAreRefused)
     folder.deleteRecursively();
 }
 
+// The app's Options menu once saved the host state's binary form; LOAD takes those files too.
+TEST (PresetFiles, AStateFileTheAppSavedBeforeLoadsAsAPreset)
+{
+    const auto folder = freshTempFolder();
+    BusyProcessor source;
+    juce::MemoryBlock state;
+    source.processor.getStateInformation (state);
+    const auto file = folder.getChildFile ("Brewlinger.state");
+    ASSERT_TRUE (file.replaceWithData (state.getData(), state.getSize()));
+
+    BusyProcessor target;
+    ASSERT_TRUE (target.processor.loadPresetFile (file));
+    EXPECT_EQ (snapshotOf (target.processor), snapshotOf (source.processor));
+    folder.deleteRecursively();
+}
+
 TEST (PresetFiles, FuzzedFilesNeverCrashOrBreakTheParameters)
 {
     const auto folder = freshTempFolder();
