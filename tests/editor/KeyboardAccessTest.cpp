@@ -280,32 +280,29 @@ TEST (EditorAccessibility, EveryControlHasATitleRoleValueAndActions)
 }
 
 // A knob steps 1 % of its range per arrow and 10 % per page, and Home and End reach its ends,
-// whatever the knob's range (the output knob's is in decibels).
+// whatever the knob's range (the output knob's is in decibels). The keys are handed to the knob
+// itself; that a focused knob gets its keys from the window is EveryControlAnswersItsKeys' part.
 TEST (EditorKeyboard, KnobsStepInCountableStepsAndReachTheirEnds)
 {
-    KeyboardFixture f;
-    auto& e = f.open.editor;
+    OpenEditor open;
     struct KeyStep
     {
         int keyCode;
-        double fraction; // of the range; 0 for Home, 1 for End
-        bool toAnEnd;
+        double fraction; // of the range, from the minimum
     };
     const KeyStep steps[] = {
-        { juce::KeyPress::homeKey, 0.0, true },    { juce::KeyPress::upKey, 0.01, false },
-        { juce::KeyPress::rightKey, 0.02, false }, { juce::KeyPress::pageUpKey, 0.12, false },
-        { juce::KeyPress::downKey, 0.11, false },  { juce::KeyPress::pageDownKey, 0.01, false },
-        { juce::KeyPress::endKey, 1.0, true },     { juce::KeyPress::leftKey, 0.99, false },
+        { juce::KeyPress::homeKey, 0.0 },     { juce::KeyPress::upKey, 0.01 },      { juce::KeyPress::rightKey, 0.02 },
+        { juce::KeyPress::pageUpKey, 0.12 },  { juce::KeyPress::downKey, 0.11 },    { juce::KeyPress::pageDownKey, 0.01 },
+        { juce::KeyPress::endKey, 1.0 },      { juce::KeyPress::leftKey, 0.99 },
     };
     for (const int k : { 0, 9 })
     {
-        auto& knob = Access::knob (e, k);
+        auto& knob = Access::knob (open.editor, k);
         SCOPED_TRACE (knob.getComponentID());
-        knob.grabKeyboardFocus();
         const auto range = knob.getMaximum() - knob.getMinimum();
         for (const auto& step : steps)
         {
-            f.press (juce::KeyPress (step.keyCode));
+            EXPECT_TRUE (knob.keyPressed (juce::KeyPress (step.keyCode)));
             EXPECT_NEAR (knob.getValue(), knob.getMinimum() + step.fraction * range, range * 1e-4) << "after key " << step.keyCode;
         }
     }
@@ -331,3 +328,4 @@ TEST (EditorTooltips, EveryControlHasOneAndTheEditorShowsThem)
     }
     EXPECT_GE (seen.size(), 20) << "the tips say what each control does, not one text for all";
 }
+
