@@ -77,8 +77,22 @@ public:
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
-        if (posix_spawn (&pid, argv.get()[0], &actions, nullptr, argv.get(), envp.data()) != 0)
+        // Whoever started the tests may ignore or block these signals (a shell's background job
+        // ignores SIGINT, nohup SIGHUP), and the renderer keeps what it inherits: the renderer
+        // starts here with their default handling, as from a terminal.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults, none;
+        sigemptyset (&defaults);
+        sigemptyset (&none);
+        for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+            sigaddset (&defaults, signal);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        if (posix_spawn (&pid, argv.get()[0], &actions, &attributes, argv.get(), envp.data()) != 0)
             pid = -1;
+        posix_spawnattr_destroy (&attributes);
         posix_spawn_file_actions_destroy (&actions);
     }
 
