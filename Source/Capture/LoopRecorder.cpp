@@ -1,6 +1,7 @@
 #include "Capture/LoopRecorder.h"
 
 #include "Brewing/LoopLevelling.h"
+#include "Brewing/LoopResampling.h"
 #include "Engine/EngineParameters.h"
 #include "Engine/EngineTables.h"
 
@@ -41,10 +42,25 @@ void copyBar (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<flo
 }
 } // namespace
 
-void LoopRecorder::prepare (double newSampleRate)
+LoopRecorder::KeptBar LoopRecorder::prepare (double newSampleRate)
 {
-    sampleRate = std::isfinite (newSampleRate) ? juce::jlimit (minSampleRate, maxSampleRate, newSampleRate) : minSampleRate;
+    const double rate = std::isfinite (newSampleRate) ? juce::jlimit (minSampleRate, maxSampleRate, newSampleRate) : minSampleRate;
+    const auto state = getState();
+    const bool holdsBar = isPrepared() && getReadableLength() > 0
+                          && (state == CaptureState::Captured || state == CaptureState::Previewing);
 
+    if (holdsBar && rate == sampleRate)
+    {
+        forgetAudioThreadPositions();
+        return KeptBar::asItWas;
+    }
+    if (holdsBar)
+    {
+        resampleCaptureTo (rate);
+        return KeptBar::resampled;
+    }
+
+    sampleRate = rate;
     const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
     for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
         sizeSilentBar (*bar, barCapacity);
@@ -54,15 +70,50 @@ void LoopRecorder::prepare (double newSampleRate)
     previewSource.store (0, std::memory_order_release);
     captureState.store ((int) CaptureState::Idle, std::memory_order_seq_cst);
     capturedLength.store (0, std::memory_order_release);
+    forgetAudioThreadPositions();
+    freshBarRequested.store (false, std::memory_order_relaxed);
+    restartPreviewRequested.store (false, std::memory_order_relaxed);
+    forgetLastStepRequested.store (false, std::memory_order_relaxed);
+    return KeptBar::none;
+}
+
+// The host prepares between blocks, so the audio thread's own positions may be reset here; the
+// engine starts again on step 1 and a kept preview with it, from the next bar line.
+void LoopRecorder::forgetAudioThreadPositions() noexcept
+{
     lastStep = -1;
     previewIndex = -1;
     barLinesBeforePreview = 0;
     captureRunsFree = false;
     blockHostStopped = false;
     freshBarWaiting = false;
-    freshBarRequested.store (false, std::memory_order_relaxed);
-    restartPreviewRequested.store (false, std::memory_order_relaxed);
-    forgetLastStepRequested.store (false, std::memory_order_relaxed);
+}
+
+// The bar keeps its length in time; the rendered bars and the stored one are dropped, and the
+// capture goes back to Captured so that it is rendered again at the new rate.
+void LoopRecorder::resampleCaptureTo (double newSampleRate)
+{
+    const int oldLength = getReadableLength();
+    const double oldSampleRate = sampleRate;
+    juce::AudioBuffer<float> captured (2, oldLength);
+    copyBar (captured, captureBuffer, oldLength);
+
+    sampleRate = newSampleRate;
+    const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
+    for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
+        sizeSilentBar (*bar, barCapacity);
+
+    const int newLength = juce::jlimit (1, barCapacity, juce::roundToInt (oldLength * newSampleRate / oldSampleRate));
+    for (int channel = 0; channel < 2; ++channel)
+        resampleLoop (captured.getReadPointer (channel), oldLength, captureBuffer.getWritePointer (channel), newLength);
+
+    forgetPreviewFile();
+    captureGeneration.fetch_add (1, std::memory_order_acq_rel);
+    previewSource.store (0, std::memory_order_release);
+    captureTarget.store (newLength, std::memory_order_release);
+    capturedLength.store (newLength, std::memory_order_release);
+    captureState.store ((int) CaptureState::Captured, std::memory_order_seq_cst);
+    forgetAudioThreadPositions();
 }
 
 //==============================================================================

@@ -47,8 +47,19 @@ namespace brewlinger
 class LoopRecorder
 {
 public:
-    // Sizes every bar for ten seconds at the rate and drops any capture, preview and stored bar.
-    void prepare (double sampleRate);
+    // What prepare did with a bar that was captured, rendered or waiting for its render.
+    enum class KeptBar
+    {
+        none,      // there was none, or the capture was unfinished: everything starts afresh
+        asItWas,   // same rate: the state, the bars and the preview file stand as they were
+        resampled  // another rate: the capture, carried to it, waits in Captured to be rendered again
+    };
+
+    // Sizes every bar for ten seconds at the rate and drops any unfinished capture and the stored
+    // bar. A captured bar is the user's work and outlives a device restart, a re-patch or a new
+    // block size: at the same rate it plays on from the next bar line, at another it is
+    // resampled and rendered again.
+    KeptBar prepare (double sampleRate);
 
     //==============================================================================
     // Audio thread.
@@ -209,6 +220,8 @@ public:
 
 private:
     void waitForAudioBlockInFlight() const;
+    void forgetAudioThreadPositions() noexcept;
+    void resampleCaptureTo (double newSampleRate);
     void forgetPreviewFile() { previewFile = juce::File(); }
     void consumeRequests() noexcept;
     void takePreviewSnapshot() noexcept;

@@ -31,7 +31,24 @@ void BrewSession::prepare (double sampleRate)
     const auto state = recorder.getState();
     const bool captureArmed = state == CaptureState::WaitingForStep1 || state == CaptureState::Capturing;
 
-    recorder.prepare (sampleRate);
+    switch (recorder.prepare (sampleRate))
+    {
+        case LoopRecorder::KeptBar::asItWas:
+            // A render under way finishes as it would have; a preview plays on.
+            watchCapture();
+            return;
+
+        case LoopRecorder::KeptBar::resampled:
+            forgetPreviousBar();
+            renderAttempted = false;
+            setRenderPhase (RenderPhase::none);
+            watchCapture();
+            return;
+
+        case LoopRecorder::KeptBar::none:
+            break;
+    }
+
     brewer.keepAsPrevious ({});
     renderAttempted = false;
     setRenderPhase (RenderPhase::none);
@@ -41,6 +58,15 @@ void BrewSession::prepare (double sampleRate)
         recorder.arm (recorder.barLength (chain.getTempo()));
         watchCapture();
     }
+}
+
+// The previous sound stays; the bar that went with it was at the old rate and is gone.
+void BrewSession::forgetPreviousBar()
+{
+    auto previous = brewer.getPreviousVariation();
+    previous.hasAudio = false;
+    previous.audioLength = 0;
+    brewer.keepAsPrevious (previous);
 }
 
 void BrewSession::writeHostState (juce::MemoryBlock& destination)

@@ -80,6 +80,8 @@ public:
 
     //==============================================================================
     // Host duties (any host thread).
+    // Keeps a captured or rendered bar through a device restart or a re-patch: at the same rate
+    // it plays on; at another it is resampled and rendered again (the scheduler starts it).
     void prepare (double sampleRate);
     void writeHostState (juce::MemoryBlock& destination);
     // False, changing nothing, for a blob that is not a state of this plug-in.
@@ -161,6 +163,7 @@ private:
     void applyRecipeLocked (int index);
     void armReseqLocked (int reseqRecipe);
     void storePreviousLocked();
+    void forgetPreviousBar();
     bool editPatternLocked (void (PatternBrewer::*edit)());
     bool refreshAfterEditLocked();
     void armCaptureLocked();

@@ -249,3 +249,59 @@ TEST (PreviewPlayback, StartsAfterTheNextTurnToStepOneAndLoops)
     EXPECT_EQ (processor.getPreviewIndex(), -1);
     processor.setPlayHead (nullptr);
 }
+
+// A device restart, a re-patch or a new block size prepares the processor again: the rebuilt bar
+// is the user's work and survives it, and at a new rate it is rendered again at that rate.
+TEST (RecycledBar, OutlivesPreparingAgainAndIsRenderedAgainAtANewRate)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize;
+    };
+    for (const auto& c : { Case { 48000.0, 512 }, Case { 48000.0, 64 }, Case { 44100.0, 512 }, Case { 96000.0, 256 } })
+    {
+        SCOPED_TRACE (c.rate);
+        SCOPED_TRACE (c.blockSize);
+        CapturedDrumBar fixture;
+        auto& processor = fixture.processor;
+        ASSERT_TRUE (fixture.renderPreview());
+        const auto preview = processor.getPreviewFile();
+        juce::AudioBuffer<float> before;
+        ASSERT_TRUE (processor.renderEffectedLoop (before));
+
+        processor.prepareToPlay (c.rate, c.blockSize);
+
+        if (c.rate == 48000.0)
+        {
+            EXPECT_EQ (processor.getCaptureState(), CaptureState::Previewing);
+            EXPECT_EQ (processor.getPreviewFile(), preview);
+            EXPECT_TRUE (preview.existsAsFile());
+            juce::AudioBuffer<float> after;
+            ASSERT_TRUE (processor.renderEffectedLoop (after));
+            EXPECT_TRUE (sameSamples (before, after));
+            // It plays on from the next turn to step 1.
+            feedTracer (processor, nullptr, 0, 96000 + 4096, 512);
+            EXPECT_GE (processor.getPreviewIndex(), 0);
+            continue;
+        }
+
+        // The same bar in time, waiting to be rendered again at the new rate.
+        const int barAtNewRate = juce::roundToInt (96000 * c.rate / 48000.0);
+        EXPECT_EQ (processor.getCaptureState(), CaptureState::Captured);
+        EXPECT_EQ (processor.getLoopRecorder().getCapturedLength(), barAtNewRate);
+        EXPECT_FALSE (processor.getPreviousVariation().hasAudio);
+        ASSERT_TRUE (fixture.renderPreview());
+        EXPECT_EQ (processor.getCaptureState(), CaptureState::Previewing);
+        auto reader = readWav (processor.getPreviewFile());
+        ASSERT_NE (reader, nullptr);
+        EXPECT_DOUBLE_EQ (reader->sampleRate, c.rate);
+        EXPECT_EQ (reader->lengthInSamples, barAtNewRate);
+
+        // The drums are still there: the bar's loudness carried over within a decibel.
+        juce::AudioBuffer<float> after;
+        ASSERT_TRUE (processor.renderEffectedLoop (after));
+        const auto rms = [] (const juce::AudioBuffer<float>& b) { return b.getRMSLevel (0, 0, b.getNumSamples()); };
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (after)), juce::Decibels::gainToDecibels (rms (before)), 1.0f);
+    }
+}

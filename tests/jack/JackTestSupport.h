@@ -152,6 +152,21 @@ public:
         return ok;
     }
 
+    // Pulls every cable into the app's first input, as a patchbay would: the app's JACK device
+    // sees a port go quiet and restarts.
+    bool unplugFirstInput (const std::string& app)
+    {
+        auto* port = jack_port_by_name (client, (app + ":in_1").c_str());
+        const char** feeds = port != nullptr ? jack_port_get_all_connections (client, port) : nullptr;
+        if (feeds == nullptr)
+            return false;
+        bool ok = true;
+        for (auto** feed = feeds; *feed != nullptr; ++feed)
+            ok &= jack_disconnect (client, *feed, (app + ":in_1").c_str()) == 0;
+        jack_free (feeds);
+        return ok;
+    }
+
     bool hasPort (const std::string& name) const { return jack_port_by_name (client, name.c_str()) != nullptr; }
     bool appPortsOffered() const { return hasPort (std::string (appClient) + ":in_2") && hasPort (std::string (appClient) + ":out_2"); }
 

@@ -1,6 +1,7 @@
 // The app's window, built into the test, on a JACK server of the test's own: its transport
-// drives the step clock at the tempo set, RECYCLE completes, the input is live without a click,
-// the settings keep the transport, and a JACK timebase master leads when its transport rolls.
+// drives the step clock at the tempo set, RECYCLE completes and its bar outlives a re-patch, the
+// input is live without a click, the settings keep the transport, and a JACK timebase master
+// leads when its transport rolls.
 
 #include "JackTestSupport.h"
 
@@ -283,6 +284,19 @@ TEST_F (StandaloneJackTransport, FirstRunHearsItsInputPlaysAt90BpmRecyclesAndKee
             << "capture state " << (int) app.processor().getCaptureState();
         EXPECT_LT (stream.seconds(), 3 * barSeconds);
     }
+
+    // A re-patch restarts JUCE's JACK device (and prepares the processor again): the rebuilt bar
+    // plays on, its file stays, and the tube and the status line both say so.
+    const auto rendered = app.processor().getPreviewFile();
+    ASSERT_TRUE (app.hits.unplugFirstInput (appClient));
+    const auto heardAtRepatch = app.hits.framesHeard();
+    ASSERT_TRUE (pumpUntil ([&] { return app.hits.framesHeard() - heardAtRepatch > jackSampleRate; }, 20s));
+    pumpFor (300ms);
+    EXPECT_EQ (app.processor().getCaptureState(), CaptureState::Previewing);
+    EXPECT_EQ (app.processor().getPreviewFile(), rendered);
+    EXPECT_TRUE (rendered.existsAsFile());
+    EXPECT_TRUE (EditorTestAccess::tubeLooksReady (app.editor()));
+    EXPECT_EQ (EditorTestAccess::statusLabel (app.editor()).getText(), "PREVIEWING - DRAG OR SAVE");
 
     // A restart with the same settings plays on at the same tempo.
     const auto preview = app.processor().getPreviewFile();
