@@ -14,11 +14,23 @@ constexpr double quarterNotesPerWholeNote = 4.0;
 constexpr int appBeatsPerBar = 4;
 } // namespace
 
+// JACK's frame counter is 32 bits wide: no master can truly stand farther into a song than the
+// bars it holds at its tempo. A bar beyond that (a broken master once reported bar 45 713 265),
+// a beat past the bar's end or a tick past the beat's is nonsense, and the frames count instead.
+bool withinTheFrameCountersReach (const JackTransportState& s) noexcept
+{
+    if (s.frameRate == 0)
+        return false;
+    const double seconds = 4294967296.0 / (double) s.frameRate;
+    const double bars = seconds * s.beatsPerMinute / 60.0 / (double) s.beatsPerBar;
+    return (double) s.bar <= bars + 1.0 && (double) s.beat <= std::ceil ((double) s.beatsPerBar) && (double) s.tick < s.ticksPerBeat;
+}
+
 bool hasUsableBarBeatTick (const JackTransportState& s) noexcept
 {
     return s.hasBarBeatTick && s.bar >= 1 && s.beat >= 1 && s.tick >= 0 && s.ticksPerBeat > 0.0 && std::isfinite (s.ticksPerBeat)
            && s.beatsPerMinute > 0.0 && std::isfinite (s.beatsPerMinute) && s.beatsPerBar > 0.0f && std::isfinite (s.beatsPerBar)
-           && s.beatType > 0.0f && std::isfinite (s.beatType);
+           && s.beatType > 0.0f && std::isfinite (s.beatType) && withinTheFrameCountersReach (s);
 }
 
 juce::AudioPlayHead::PositionInfo positionFromJack (const JackTransportState& state, double appTempo) noexcept

@@ -13,6 +13,10 @@ namespace
 {
 constexpr int refreshHz = 15;
 constexpr int padding = 6;
+constexpr const char* appPlayTip = "Start or stop the app's transport (space bar)";
+constexpr const char* jackPlayTip = "JACK's transport is rolling: stop it where it was started (its master or a JACK panel)";
+constexpr const char* appTempoTip = "Drag right or up to raise the tempo (Shift: finer), double-click to type it (30 to 300 BPM)";
+constexpr const char* masterTempoTip = "The JACK timebase master sets the tempo while its transport rolls";
 constexpr int gap = 8;
 constexpr int playWidth = 78;
 constexpr int tempoWidth = 150;
@@ -84,7 +88,7 @@ TransportBar::TransportBar (StandaloneTransport& t, const StandalonePlayHead& p)
     setOpaque (true);
 
     styleButton (playButton, Palette::teal);
-    playButton.setTooltip ("Start or stop the app's transport (space bar)");
+    playButton.setTooltip (appPlayTip);
     playButton.onClick = [this] { togglePlaying(); };
 
     styleButton (tapButton, Palette::teal);
@@ -96,7 +100,7 @@ TransportBar::TransportBar (StandaloneTransport& t, const StandalonePlayHead& p)
     tempoSlider.setNumDecimalPlacesToDisplay (1);
     tempoSlider.setTextBoxIsEditable (true);
     tempoSlider.setWantsKeyboardFocus (false);
-    tempoSlider.setTooltip ("Drag right or up to raise the tempo (Shift: finer), double-click to type it (30 to 300 BPM)");
+    tempoSlider.setTooltip (appTempoTip);
     tempoSlider.setColour (juce::Slider::trackColourId, Palette::teal.brighter (0.3f));
     tempoSlider.setColour (juce::Slider::backgroundColourId, Palette::ink);
     tempoSlider.setColour (juce::Slider::textBoxTextColourId, Palette::cream);
@@ -122,8 +126,7 @@ TransportBar::~TransportBar()
 void TransportBar::togglePlaying()
 {
     // While JACK's transport rolls its master starts and stops the music; the app only follows.
-    const auto reading = playHead.currentReading();
-    if (reading.clock != StandalonePlayHead::Clock::app && reading.position.getIsPlaying())
+    if (leaderOf (playHead.currentReading()) != Leader::app)
         return;
 
     transport.setPlaying (! transport.isPlaying());
@@ -150,15 +153,23 @@ void TransportBar::changed()
         onTransportChanged();
 }
 
+TransportBar::Leader TransportBar::leaderOf (const StandalonePlayHead::Reading& reading) noexcept
+{
+    if (reading.clock == StandalonePlayHead::Clock::app || ! reading.position.getIsPlaying())
+        return Leader::app;
+    return reading.clock == StandalonePlayHead::Clock::jackTimebase ? Leader::jackMaster : Leader::jackFrames;
+}
+
+// What leads the music, at what tempo, and that a rolling JACK transport is stopped in JACK.
 juce::String TransportBar::clockText (const StandalonePlayHead::Reading& reading)
 {
-    switch (reading.clock)
+    switch (leaderOf (reading))
     {
-        case StandalonePlayHead::Clock::jackTimebase:
-            return "JACK CLOCK " + juce::String (reading.position.getBpm().orFallback (0.0), 1) + " BPM";
-        case StandalonePlayHead::Clock::jackFrames:
-            return "JACK CLOCK (NO MASTER), APP TEMPO";
-        case StandalonePlayHead::Clock::app:
+        case Leader::jackMaster:
+            return "JACK LEADS AT " + juce::String (reading.position.getBpm().orFallback (0.0), 1) + " BPM - STOP IT IN JACK";
+        case Leader::jackFrames:
+            return "JACK LEADS AT THE APP'S TEMPO - STOP IT IN JACK";
+        case Leader::app:
             break;
     }
     return "APP CLOCK";
@@ -179,13 +190,30 @@ juce::String TransportBar::positionText (const juce::AudioPlayHead::PositionInfo
 void TransportBar::refresh()
 {
     const auto reading = playHead.currentReading();
+    const auto leader = leaderOf (reading);
+    const bool jackLeads = leader != Leader::app, masterTempo = leader == Leader::jackMaster;
     const bool playing = reading.position.getIsPlaying();
-    playButton.setButtonText (playing ? "STOP" : "PLAY");
+
+    // While JACK leads, PLAY cannot stop it and the tempo box cannot change a master's tempo.
+    playButton.setButtonText (jackLeads ? "JACK" : playing ? "STOP" : "PLAY");
     playButton.setToggleState (playing, juce::dontSendNotification);
+    playButton.setEnabled (! jackLeads);
+    showTooltip (playButton, jackLeads ? jackPlayTip : appPlayTip);
+    tempoSlider.setEnabled (! masterTempo);
+    tapButton.setEnabled (! masterTempo);
+    showTooltip (tempoSlider, masterTempo ? masterTempoTip : appTempoTip);
+
     clockLabel.setText (clockText (reading), juce::dontSendNotification);
     positionLabel.setText (positionText (reading.position), juce::dontSendNotification);
-    if (! tempoSlider.isMouseButtonDown() && tempoSlider.getValue() != transport.getTempo())
-        tempoSlider.setValue (transport.getTempo(), juce::dontSendNotification);
+    const double shownTempo = masterTempo ? reading.position.getBpm().orFallback (transport.getTempo()) : transport.getTempo();
+    if (! tempoSlider.isMouseButtonDown() && tempoSlider.getValue() != shownTempo)
+        tempoSlider.setValue (shownTempo, juce::dontSendNotification);
+}
+
+void TransportBar::showTooltip (juce::SettableTooltipClient& control, const char* text)
+{
+    if (control.getTooltip() != text)
+        control.setTooltip (text);
 }
 
 void TransportBar::paint (juce::Graphics& g)

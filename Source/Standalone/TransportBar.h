@@ -34,7 +34,8 @@ private:
 
 // The app's transport controls above the editor: PLAY/STOP (the space bar too), the tempo (dragged
 // or typed, 30 to 300 beats per minute), TAP, and which clock drives the steps with where it
-// stands. While a JACK transport rolls, its master starts and stops the music; the bar shows it.
+// stands. While a JACK transport rolls, its master starts and stops the music (and sets the tempo
+// when it is a timebase master): PLAY and the tempo box stand aside and the bar says so.
 //
 // Thread contract: message thread only; it reads the play head's current reading on a timer.
 class TransportBar : public juce::Component,
@@ -68,11 +69,21 @@ public:
     const juce::Label& getClockLabel() const noexcept { return clockLabel; }
     const juce::Label& getPositionLabel() const noexcept { return positionLabel; }
 
+    // Who leads the music: the app's own transport (also whenever JACK's stands), or a rolling
+    // JACK transport with a timebase master's tempo or at the app's.
+    enum class Leader
+    {
+        app,
+        jackMaster,
+        jackFrames
+    };
+    static Leader leaderOf (const StandalonePlayHead::Reading& reading) noexcept;
     static juce::String clockText (const StandalonePlayHead::Reading& reading);
     static juce::String positionText (const juce::AudioPlayHead::PositionInfo& position);
 
 private:
     void timerCallback() override { refresh(); }
+    static void showTooltip (juce::SettableTooltipClient& control, const char* text);
     void changed();
 
     StandaloneTransport& transport;

@@ -323,9 +323,18 @@ TEST_F (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAn
     ASSERT_TRUE (pumpUntil ([&] { return app.window->getPlayHead().currentReading().clock == Clock::jackTimebase; }, 5s));
     EXPECT_TRUE (pumpUntil ([&] { return ! app.window->getTransport().isPlaying(); }, 2s)) << "the app's own transport kept playing";
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (app.processor().getTempo() - 132.0f) < 1.0e-3f; }, 2s));
+    // One truth on screen: JACK leads at its master's tempo, the tempo box shows that tempo and
+    // stands aside, and PLAY says that it cannot stop JACK (nor can the space bar).
+    app.window->getTransport().setTempo (95.2);
     app.bar().refresh();
-    EXPECT_EQ (app.bar().getClockLabel().getText(), "JACK CLOCK 132.0 BPM");
-    EXPECT_EQ (app.bar().getPlayButton().getButtonText(), "STOP");
+    EXPECT_EQ (app.bar().getClockLabel().getText(), "JACK LEADS AT 132.0 BPM - STOP IT IN JACK");
+    EXPECT_EQ (app.bar().getPlayButton().getButtonText(), "JACK");
+    EXPECT_FALSE (app.bar().getPlayButton().isEnabled());
+    EXPECT_TRUE (app.bar().getPlayButton().getTooltip().contains ("stop it where it was started"));
+    EXPECT_DOUBLE_EQ (app.bar().getTempoSlider().getValue(), 132.0);
+    EXPECT_FALSE (app.bar().getTempoSlider().isEnabled());
+    EXPECT_TRUE (app.bar().keyPressed (juce::KeyPress (juce::KeyPress::spaceKey), nullptr));
+    EXPECT_TRUE (master.rolling());
 
     constexpr double barSeconds = 4 * 60.0 / 132.0;
     expectBarsOf (app, barSeconds, &master);
@@ -350,6 +359,10 @@ TEST_F (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAn
     EXPECT_FALSE (app.window->getTransport().isPlaying());
     app.bar().refresh();
     EXPECT_EQ (app.bar().getPlayButton().getButtonText(), "PLAY");
+    EXPECT_TRUE (app.bar().getPlayButton().isEnabled());
+    EXPECT_EQ (app.bar().getClockLabel().getText(), "APP CLOCK");
+    EXPECT_DOUBLE_EQ (app.bar().getTempoSlider().getValue(), 95.2);
+    EXPECT_TRUE (app.bar().getTempoSlider().isEnabled());
     master.locateToQuarter (6.0);
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (ppqNow() - 6.0) < 1.0e-6; }, 2s)) << ppqNow();
     const int standing = app.processor().getCurrentStep();

@@ -121,10 +121,15 @@ TEST (StandaloneContent, TheTransportBarPlaysTypesTapsAndTellsWhichClockLeads)
     jack.position.setPpqPosition (9.5);
     jack.position.setPpqPositionOfLastBarStart (8.0);
     jack.position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-    EXPECT_EQ (TransportBar::clockText (jack), "JACK CLOCK 132.0 BPM");
+    // A stopped JACK transport leads nothing: PLAY starts the app's clock, and the label says so.
+    EXPECT_EQ (TransportBar::clockText (jack), "APP CLOCK");
+    jack.position.setIsPlaying (true);
+    EXPECT_EQ (TransportBar::clockText (jack), "JACK LEADS AT 132.0 BPM - STOP IT IN JACK");
     EXPECT_EQ (TransportBar::positionText (jack.position), "BAR 3  BEAT 2");
     jack.clock = StandalonePlayHead::Clock::jackFrames;
-    EXPECT_TRUE (TransportBar::clockText (jack).contains ("NO MASTER"));
+    EXPECT_EQ (TransportBar::clockText (jack), "JACK LEADS AT THE APP'S TEMPO - STOP IT IN JACK");
+    jack.position.setIsPlaying (false);
+    EXPECT_EQ (TransportBar::clockText (jack), "APP CLOCK");
 }
 
 // The tempo is nudged, not thrown: a drag moves it from where it stood by the distance dragged,

@@ -130,6 +130,15 @@ TEST (JackTransportPosition, MapsBarBeatTickToQuarterNotesOrFramesAgainstTheAppT
     auto nonsense = fourFour; // a master that sends no note value counts as none
     nonsense.beatType = 0.0f;
 
+    auto farBar = fourFour; // more bars than JACK's frame counter holds at the master's tempo
+    farBar.bar = 45713265;
+    auto lastBar = fourFour; // the last bar the counter reaches at 132 BPM and 48 kHz is still one
+    lastBar.bar = 49214;
+    auto beatPastTheBar = fourFour;
+    beatPastTheBar.beat = 5;
+    auto tickPastTheBeat = fourFour;
+    tickPastTheBeat.tick = 1920;
+
     const struct
     {
         const char* name;
@@ -143,6 +152,10 @@ TEST (JackTransportPosition, MapsBarBeatTickToQuarterNotesOrFramesAgainstTheAppT
         { "offset bar, beat and tick", offset, true, 120.0, 9.5 - 0.5, 8.0, 4, 4 },
         { "no master: frames at the app's 90", noMaster, false, 90.0, 3.0, 0.0, 4, 4 },
         { "nonsense from the master", nonsense, false, 90.0, 3.0, 0.0, 4, 4 },
+        { "bar 45 713 265", farBar, false, 90.0, 3.0, 0.0, 4, 4 },
+        { "the counter's last bar", lastBar, true, 132.0, 49213 * 4.0 + 1.5, 49213 * 4.0, 4, 4 },
+        { "beat 5 of four", beatPastTheBar, false, 90.0, 3.0, 0.0, 4, 4 },
+        { "a whole beat of ticks", tickPastTheBeat, false, 90.0, 3.0, 0.0, 4, 4 },
     };
 
     for (const auto& c : cases)
