@@ -111,8 +111,10 @@ struct PreparedEditor
         captured
     };
 
-    // A captured drum bar waits in Captured; an idle processor holds no capture at all.
+    // A captured drum bar waits in Captured; an idle processor holds no capture at all and was
+    // prepared again after its first block, as a host starts it.
     explicit PreparedEditor (Start start = Start::captured)
+        : bar (48000.0, 120.0, -1, start == Start::idle ? brewlinger::testing::CapturedDrumBar::Holding::nothing : brewlinger::testing::CapturedDrumBar::Holding::drumBar)
     {
         if (start == Start::idle)
             processor.prepareToPlay (processor.getSampleRateInUse(), 512);

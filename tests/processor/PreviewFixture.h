@@ -29,10 +29,17 @@ inline juce::AudioBuffer<float> toAudioBuffer (const StereoBuffer& stereo, int l
     return buffer;
 }
 
-// A prepared processor whose tempo has been published by a block, holding one captured drum bar.
+// A prepared processor whose tempo has been published by a block, holding one captured drum bar
+// (or, with Holding::nothing, no capture at all).
 struct CapturedDrumBar
 {
-    explicit CapturedDrumBar (double rate = 48000.0, double bpm = 120.0, int barLength = -1)
+    enum class Holding
+    {
+        drumBar,
+        nothing
+    };
+
+    explicit CapturedDrumBar (double rate = 48000.0, double bpm = 120.0, int barLength = -1, Holding holding = Holding::drumBar)
     {
         ScriptedPlayHead playHead;
         playHead.startTransport (bpm, rate);
@@ -43,7 +50,8 @@ struct CapturedDrumBar
 
         const int length = barLength > 0 ? barLength : juce::roundToInt (rate * 240.0 / bpm);
         bar = toAudioBuffer (makeDrumBars (rate, bpm, 1), length);
-        processor.loadCapturedBar (bar, length);
+        if (holding == Holding::drumBar)
+            processor.loadCapturedBar (bar, length);
     }
 
     // Renders the captured bar into a preview; the test's temporary WAVs are removed afterwards.
