@@ -38,7 +38,16 @@ bool EditorCommands::isPreviewing() const
 void EditorCommands::reportPatternCommand (const EditorTexts::PatternCommandTexts& texts)
 {
     recipes.showSelectorText (texts.selector);
-    tube.showStatus (isPreviewing() ? texts.whilePreviewing : texts.otherwise);
+    reportStatus (isPreviewing() ? texts.whilePreviewing : texts.otherwise);
+}
+
+// A message after which a capture waits for the transport invites the user to play.
+void EditorCommands::reportStatus (const juce::String& message)
+{
+    if (processor.getCaptureState() == CaptureState::WaitingForStep1)
+        tube.showInvitationToPlay (message);
+    else
+        tube.showStatus (message);
 }
 
 //==============================================================================
@@ -109,7 +118,7 @@ void EditorCommands::previous()
 void EditorCommands::reportRecipe (int index)
 {
     if (isReseqRecipe (index))
-        tube.showStatus (EditorTexts::reseqArmed);
+        reportStatus (EditorTexts::reseqArmed);
     else
         tube.showStatus (EditorTexts::recipePrefix + processor.getProgramName (index).toUpperCase());
 }

@@ -34,6 +34,7 @@ private:
     bool patternCommandRan (bool ran, const EditorTexts::PatternCommandTexts&);
     juce::String refusalText (const EditorTexts::PatternCommandTexts&) const;
     void reportPatternCommand (const EditorTexts::PatternCommandTexts&);
+    void reportStatus (const juce::String& message);
     void reportRecipe (int index);
     bool isPreviewing() const;
 

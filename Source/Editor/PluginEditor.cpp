@@ -105,6 +105,7 @@ void BrewlingerAudioProcessorEditor::catchUpIfShown()
 void BrewlingerAudioProcessorEditor::showPendingTicks()
 {
     const int ticks = std::exchange (ticksPending, 0);
+    tube.followStep (processor.getCurrentStep(), ticks);
     tube.countDownMessageHold (ticks);
     flaskShelf.showTicks (ticks);
     stepGrid.showTicks (ticks);

@@ -95,12 +95,30 @@ void Tube::showStatus (const juce::String& message)
 {
     statusLabel.setText (message, juce::dontSendNotification);
     messageHoldLeft = messageHoldTicks;
+    invitationShown = false;
 }
 
 void Tube::showError (const juce::String& message)
 {
     statusLabel.setText (message, juce::dontSendNotification);
     messageHoldLeft = errorHoldTicks;
+    invitationShown = false;
+}
+
+void Tube::showInvitationToPlay (const juce::String& message)
+{
+    showStatus (message);
+    invitationShown = true;
+    followCaptureState();
+}
+
+void Tube::followStep (int step, int ticks)
+{
+    if (lastStep != noStepSeen && step != lastStep)
+        ticksSinceStepMoved = 0;
+    else
+        ticksSinceStepMoved = juce::jmin (stepMotionTicks, ticksSinceStepMoved + ticks);
+    lastStep = step;
 }
 
 void Tube::countDownMessageHold (int ticks)
@@ -116,6 +134,12 @@ void Tube::followSession()
 
 void Tube::followCaptureState()
 {
+    if (invitationShown && transportSeenPlaying())
+    {
+        invitationShown = false;
+        messageHoldLeft = 0;
+    }
+
     switch (recorder.getState())
     {
         case CaptureState::WaitingForStep1:

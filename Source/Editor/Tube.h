@@ -37,8 +37,16 @@ public:
     // The drag pad offers the last preview, which a new render is about to replace.
     void hideDragPad() { dragPad.setVisible (false); }
 
+    // An armed capture's invitation to play ("... ARMED - PLAY"): while the transport plays it
+    // needs no invitation, so the capture's own state shows at once, and an invitation still on
+    // the line gives way as soon as the transport is seen to play.
+    void showInvitationToPlay (const juce::String& message);
+
     // The window's tick, `ticks` timer periods after the last one shown: counts down the hold.
     void countDownMessageHold (int ticks);
+    // The step the processor plays, each tick: steps that move mean the transport plays.
+    void followStep (int step, int ticks);
+    bool transportSeenPlaying() const noexcept { return ticksSinceStepMoved < stepMotionTicks; }
     // Shows the capture's and the render's state and whether the tube holds a WAV.
     void followSession();
     bool looksReady() const noexcept { return tubeLooksReady; }
@@ -49,6 +57,8 @@ public:
 
     static constexpr int messageHoldTicks = 2000 / tickPeriodMs + 1;
     static constexpr int errorHoldTicks = 4000 / tickPeriodMs + 1;
+    // A step lasts half a second at the slowest tempo: a transport that plays moves it within one.
+    static constexpr int stepMotionTicks = 1000 / tickPeriodMs + 1;
 
 private:
     void followCaptureState();
@@ -68,6 +78,10 @@ private:
 
     // Ticks left before the capture state's text may replace a command's message.
     int messageHoldLeft = 0;
+    bool invitationShown = false;
+    static constexpr int noStepSeen = -2;
+    int lastStep = noStepSeen;
+    int ticksSinceStepMoved = stepMotionTicks;
     // The face shows the tube full only while a WAV waits to be dragged or saved.
     bool tubeLooksReady = false;
 

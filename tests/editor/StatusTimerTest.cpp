@@ -56,6 +56,38 @@ TEST (EditorStatusTimer, AnArmedCaptureHidesThePadAtOnceAndShowsWaitingOnceTheMe
     EXPECT_EQ (statusOf (e), "WAITING FOR STEP 1");
 }
 
+// An invitation to play is no use while the transport plays: one made while it stood gives way
+// to the capture's own state as soon as the steps move, and one made while it plays never shows.
+TEST (EditorStatusTimer, AnInvitationToPlayGivesWayOnceTheTransportPlays)
+{
+    PreparedEditor open (Start::idle);
+    auto& e = open.editor;
+    auto& processor = open.processor;
+    const double rate = processor.getSampleRateInUse();
+    const int samplesPerTick = juce::roundToInt (rate * brewlinger::EditorSection::tickPeriodMs / 1000.0);
+    ScriptedPlayHead playHead;
+    playHead.startTransport (120.0, rate);
+    const auto playTicks = [&] (int ticks) {
+        processor.setPlayHead (&playHead);
+        for (int i = 0; i < ticks; ++i)
+        {
+            playBlocks (processor, &playHead, 1, samplesPerTick);
+            open.tick();
+        }
+        processor.setPlayHead (nullptr);
+    };
+
+    Access::recycleButton (e).onClick();
+    tickTimes (e, 5);
+    EXPECT_EQ (statusOf (e), "RECYCLE ARMED - PLAY");
+    playTicks (6); // a fifth of a second at 120 BPM: a step and a half
+    EXPECT_TRUE (statusOf (e) == "WAITING FOR STEP 1" || statusOf (e) == "CAPTURING ORIGINAL LOOP") << statusOf (e);
+
+    Access::shuffleButton (e).onClick();
+    ASSERT_EQ (processor.getCaptureState(), CaptureState::WaitingForStep1);
+    EXPECT_EQ (statusOf (e), "WAITING FOR STEP 1");
+}
+
 // A command's message stays readable for at least two seconds (an error longer) before the
 // capture state's text comes back, whatever the capture does meanwhile.
 TEST (EditorStatusTimer, CommandMessagesStayReadableWhileACaptureWaitsOrABarPreviews)
