@@ -38,6 +38,16 @@ inline juce::Font makeFont (const juce::String& typefaceName, float height, int 
 #endif
 }
 
+// JUCE 8 measures text through a glyph arrangement and deprecates the font's own measure.
+inline float textWidth (const juce::Font& font, const juce::String& text)
+{
+#if JUCE_MAJOR_VERSION >= 8
+    return juce::GlyphArrangement::getStringWidth (font, text);
+#else
+    return font.getStringWidthFloat (text);
+#endif
+}
+
 #endif
 
 // The writer's creation call is the one JUCE 8 reshapes (options and an owning stream); the

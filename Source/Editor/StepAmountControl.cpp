@@ -55,23 +55,23 @@ void StepAmountControl::paint (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (Palette::caramel.brighter (0.3f), 1.0f, 3.0f, Palette::aqua, length + 1.0f, 3.0f, false));
     g.fillRoundedRectangle (1.0f, 3.0f, length, barHeight, 4.0f);
 
-    // The bar is light and the track dark: the text takes the opposite of whichever lies beneath.
+    // The text sits on a dark plate of its own, so wherever the bar ends (under the text at
+    // 18 %) every glyph reads cream on one dark ground.
     const auto text = percentText (v);
-    const juce::Rectangle<int> textArea (1, 3, juce::roundToInt (w - 2.0f), juce::roundToInt (h - 6.0f));
-    const auto bar = juce::Rectangle<float> (1.0f, 0.0f, length, h).toNearestInt();
-    g.setFont (compat::makeFont (juce::jlimit (9.0f, 12.0f, h * 0.55f), juce::Font::bold));
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (bar);
-        g.setColour (Palette::night);
-        g.drawFittedText (text, textArea, juce::Justification::centred, 1);
-    }
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (bar);
-        g.setColour (Palette::cream.withAlpha ((juce::uint8) 0xE0));
-        g.drawFittedText (text, textArea, juce::Justification::centred, 1);
-    }
+    const auto font = compat::makeFont (juce::jlimit (9.0f, 12.0f, h * 0.55f), juce::Font::bold);
+    const auto plate = textPlate (font, text);
+    g.setColour (Palette::night);
+    g.fillRoundedRectangle (plate, plateCornerRadius);
+    g.setFont (font);
+    g.setColour (Palette::cream);
+    g.drawText (text, plate, juce::Justification::centred, false);
+}
+
+juce::Rectangle<float> StepAmountControl::textPlate (const juce::Font& font, const juce::String& text) const
+{
+    const auto area = juce::Rectangle<float> (1.0f, 3.0f, juce::jmax (0.0f, (float) getWidth() - 2.0f), juce::jmax (0.0f, (float) getHeight() - 6.0f));
+    const auto width = juce::jmin (area.getWidth(), compat::textWidth (font, text) + 2.0f * platePadding);
+    return area.withSizeKeepingCentre (width, juce::jmin (area.getHeight(), font.getHeight() + 2.0f));
 }
 
 void StepAmountControl::setValueFrom (const juce::MouseEvent& e)

@@ -30,6 +30,11 @@ public:
     juce::RangedAudioParameter* parameter;
 
 private:
+    static constexpr float platePadding = 3.0f, plateCornerRadius = 3.0f;
+
+    // Where the percentage and its dark plate go: centred, as wide as the text.
+    juce::Rectangle<float> textPlate (const juce::Font& font, const juce::String& text) const;
+
     void setValueFrom (const juce::MouseEvent&);
     void writeValue (float normalised);
     // One whole change gesture to the given amount (0 .. 1).

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "Editor/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,38 @@ TEST (EditorStepAmount, DoubleClickSetsFullAsOneGesture)
     EXPECT_FLOAT_EQ (parameter.getValue(), 1.0f);
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
+}
+
+// The percentage reads cream on one dark ground wherever the bar ends, even when the bar's end
+// runs under the text (18 %): every pixel around the text is the dark plate, the cream of the
+// glyphs or a blend of the two, never the bar's light gradient.
+TEST (EditorStepAmount, ThePercentageReadsCreamOnDarkWhereverTheBarEnds)
+{
+    OpenEditor open;
+    auto& bar = Access::amountControl (open.editor, 3);
+    auto& parameter = *open.processor.getParameterTree().getParameter ("amount4");
+    const auto night = brewlinger::Palette::night, cream = brewlinger::Palette::cream;
+    // How far a colour lies from the blends of night and cream, in 8-bit steps.
+    const auto offTheBlend = [&] (juce::Colour c) {
+        const float dr = cream.getFloatRed() - night.getFloatRed(), dg = cream.getFloatGreen() - night.getFloatGreen(),
+                    db = cream.getFloatBlue() - night.getFloatBlue();
+        const float pr = c.getFloatRed() - night.getFloatRed(), pg = c.getFloatGreen() - night.getFloatGreen(),
+                    pb = c.getFloatBlue() - night.getFloatBlue();
+        const float t = juce::jlimit (0.0f, 1.0f, (pr * dr + pg * dg + pb * db) / (dr * dr + dg * dg + db * db));
+        return 255.0f * std::sqrt (std::pow (pr - t * dr, 2.0f) + std::pow (pg - t * dg, 2.0f) + std::pow (pb - t * db, 2.0f));
+    };
+
+    for (const float amount : { 0.18f, 0.5f, 0.82f, 1.0f })
+    {
+        SCOPED_TRACE (amount);
+        parameter.setValueNotifyingHost (amount);
+        bar.followParameter();
+        const auto image = bar.createComponentSnapshot (bar.getLocalBounds());
+        const int cx = bar.getWidth() / 2, cy = bar.getHeight() / 2;
+        float worst = 0.0f;
+        for (int y = cy - 3; y <= cy + 3; ++y)
+            for (int x = cx - 10; x <= cx + 10; ++x)
+                worst = std::max (worst, offTheBlend (image.getPixelAt (x, y)));
+        EXPECT_LT (worst, 12.0f);
+    }
 }
