@@ -6,6 +6,7 @@
 #include "JackTestSupport.h"
 
 #include "editor/EditorTestAccess.h"
+#include "editor/ScreenshotFolder.h"
 #include "Standalone/StandaloneWindow.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,23 @@ void expectBarsOf (AppOnJack& app, double barSeconds, const TimebaseMaster* jack
     expectBarsLast (bars.editor, barSeconds, onTheMessageThread, "the editor's playing step");
 }
 
+// The window as the user sees it at the smallest, default and largest sizes, for a look by eye.
+void writeScreenshots (AppOnJack& app, const char* name)
+{
+    const auto folder = screenshotFolder();
+    if (! folder.has_value())
+        return;
+    auto& content = *app.window->getContent();
+    for (const auto [w, h] : { std::pair { 800, 600 }, std::pair { 1000, 750 }, std::pair { 1400, 1050 } })
+    {
+        content.getEditor()->setSize (w, h);
+        app.bar().refresh();
+        pumpFor (100ms);
+        writePng (content.createComponentSnapshot (content.getLocalBounds(), true, 1.0f),
+                  folder->getChildFile (juce::String (name) + "-" + juce::String (w) + "x" + juce::String (h) + ".png"));
+    }
+}
+
 // The app's window needs a display: ctest runs these under a virtual one (make test does); run
 // bare, without one, they say so instead of failing inside the windowing system.
 class StandaloneJackTransport : public ::testing::Test
@@ -335,6 +353,7 @@ TEST_F (StandaloneJackTransport, FollowsATimebaseMasterThroughStartTempoLocateAn
     EXPECT_FALSE (app.bar().getTempoSlider().isEnabled());
     EXPECT_TRUE (app.bar().keyPressed (juce::KeyPress (juce::KeyPress::spaceKey), nullptr));
     EXPECT_TRUE (master.rolling());
+    writeScreenshots (app, "standalone-jack-master");
 
     constexpr double barSeconds = 4 * 60.0 / 132.0;
     expectBarsOf (app, barSeconds, &master);

@@ -202,26 +202,47 @@ TEST (StandaloneContent, OneTooltipWindowServesTheTransportAndTheEditor)
 
 // Pictures of the app's furniture around the editor for a look by eye, written only when
 // BREWLINGER_SHOTS names a folder.
-TEST (StandaloneContent, ScreenshotsWithTheTransportAtTheSmallestAndLargestSizes)
+TEST (StandaloneContent, ScreenshotsWithTheTransportBannersAndATooltip)
 {
     const auto folder = screenshotFolder();
     if (! folder.has_value())
         GTEST_SKIP() << "set BREWLINGER_SHOTS to a folder to write the screenshots";
 
-    for (const auto [w, h] : { std::pair { 800, 600 }, std::pair { 1400, 1050 } })
+    enum class Look
     {
-        for (const bool muted : { false, true })
+        playing,
+        inputMuted,
+        noDevice,
+        tooltip
+    };
+    const std::pair<Look, const char*> looks[] = { { Look::playing, "standalone" },
+                                                   { Look::inputMuted, "standalone-muted" },
+                                                   { Look::noDevice, "standalone-no-device" },
+                                                   { Look::tooltip, "standalone-tooltip" } };
+    for (const auto [w, h] : { std::pair { 800, 600 }, std::pair { 1000, 750 }, std::pair { 1400, 1050 } })
+    {
+        for (const auto& [look, name] : looks)
         {
-            Furniture app (muted);
+            Furniture app (look == Look::inputMuted);
             app.transport.setTempo (92.5);
-            app.transport.setPlaying (true);
-            app.content.getEditor()->setSize (w, h);
+            app.transport.setPlaying (look != Look::noDevice);
+            app.content.setDeviceMissing (look == Look::noDevice);
+            auto* editor = app.content.getEditor();
+            editor->setSize (w, h);
             app.content.getTransportBar().refresh();
             ASSERT_EQ (app.content.getWidth(), w);
 
+            if (look == Look::tooltip)
+            {
+                // As the pointer resting on RECYCLE shows it, below and beside the pointer.
+                auto& recycle = EditorTestAccess::recycleButton (EditorTestAccess::editor (*editor));
+                const auto pointer = app.content.getLocalPoint (&recycle, recycle.getLocalBounds().getCentre());
+                app.content.getTooltipWindow().displayTip (app.content.localPointToGlobal (pointer), recycle.getTooltip());
+                ASSERT_TRUE (app.content.getTooltipWindow().isVisible());
+            }
+
             writePng (app.content.createComponentSnapshot (app.content.getLocalBounds(), true, 1.0f),
-                      folder->getChildFile (juce::String ("standalone-") + (muted ? "muted-" : "") + juce::String (w) + "x" + juce::String (h)
-                                            + ".png"));
+                      folder->getChildFile (juce::String (name) + "-" + juce::String (w) + "x" + juce::String (h) + ".png"));
         }
     }
 }
