@@ -93,6 +93,11 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
     updateContent();
     addKeyListener (&getContent()->getTransportBar());
 
+    // Resizable before it is placed: the resizing frame adds to the window's size.
+    if (auto* content = getContent())
+        if (auto* editor = content->getEditor())
+            setResizable (editor->isResizable(), false);
+
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     constexpr int unset = -100;
     const auto x = settings.getIntValue ("windowX", unset), y = settings.getIntValue ("windowY", unset);
@@ -102,12 +107,23 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::PropertySet
     const auto* display = remembered ? displays.getDisplayForRect (getBounds().withPosition (*remembered)) : displays.getPrimaryDisplay();
     if (display != nullptr)
         setBounds (placeOnScreen (getBounds(), display->userArea, remembered, [this] (juce::Rectangle<int>& bounds) {
-            constrainer->checkBounds (bounds, getBounds(), {}, false, false, true, true);
+            shrinkWithinKeepingProportions (bounds);
         }));
+}
 
-    if (auto* content = getContent())
-        if (auto* editor = content->getEditor())
-            setResizable (editor->isResizable(), false);
+// The editor keeps its proportions, so a window shrunk to the screen gives way on the side that
+// needs it: its width follows a height that had to shrink (a laptop screen), or its height a
+// width. Of the two, the one that fits the room; neither fits only below the editor's smallest size.
+void StandaloneWindow::shrinkWithinKeepingProportions (juce::Rectangle<int>& room) const
+{
+    const auto fitted = [this, room] (bool widthFollows) {
+        auto bounds = room;
+        constrainer->checkBounds (bounds, getBounds(), {}, false, false, widthFollows, ! widthFollows);
+        return bounds;
+    };
+    const auto byHeight = fitted (true), byWidth = fitted (false);
+    const auto fits = [room] (juce::Rectangle<int> b) { return b.getWidth() <= room.getWidth() && b.getHeight() <= room.getHeight(); };
+    room = fits (byHeight) ? byHeight : fits (byWidth) ? byWidth : (byHeight.getHeight() <= byWidth.getHeight() ? byHeight : byWidth);
 }
 
 juce::Rectangle<int> StandaloneWindow::placeOnScreen (juce::Rectangle<int> window, juce::Rectangle<int> area,

@@ -71,6 +71,7 @@ public:
                                                const std::function<void (juce::Rectangle<int>&)>& keepToLimits);
 
 private:
+    void shrinkWithinKeepingProportions (juce::Rectangle<int>& room) const;
     class FurnitureConstrainer;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override { followDevice(); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace brewlinger;
 
 // The app as it starts, on whatever audio the machine has (none on a build machine): Tab goes
@@ -38,4 +40,34 @@ TEST (StandaloneWindow, TabStartsInTheEditorFromLaunchAndAfterTheTempoWasTyped)
     // With a control focused, Tab is the editor's own business.
     EXPECT_FALSE (window.keyPressed (tab));
     EXPECT_TRUE (controls.back()->hasKeyboardFocus (false));
+}
+
+// The app's real window on whatever screen the test runs on; CTest also runs it on a 1366 x 768
+// laptop screen of its own (tests/CMakeLists.txt), where the default window is taller than the
+// screen: on its first run, and from a position remembered above the screen, the whole window
+// and so its title bar (Options, close) stands inside the screen's usable area.
+TEST (StandaloneWindowOnScreen, OpensInsideTheScreensUsableAreaOnFirstRunAndFromARememberedPositionOffIt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto usable = display->userArea;
+
+    for (const bool remembered : { false, true })
+    {
+        SCOPED_TRACE (remembered ? "remembered at (100, -25)" : "first run");
+        juce::PropertySet settings;
+        if (remembered)
+        {
+            settings.setValue ("windowX", 100);
+            settings.setValue ("windowY", -25);
+        }
+        StandaloneWindow window ("Brewlinger", settings, {});
+        window.setVisible (true);
+        HostWindow::settle (200);
+        std::printf ("[ figures  ] screen %s, usable %s, window %s\n", display->totalArea.toString().toRawUTF8(),
+                     usable.toString().toRawUTF8(), window.getBounds().toString().toRawUTF8());
+        EXPECT_TRUE (usable.contains (window.getBounds())) << window.getBounds().toString();
+        EXPECT_GE (window.getContent()->getEditor()->getHeight(), 600) << "the editor keeps its smallest size";
+    }
 }
