@@ -16,6 +16,9 @@ else
 WITH_DISPLAY :=
 endif
 
+# The preview bars the tests render go to a cache folder in the build tree, not the user's.
+TEST_CACHE := XDG_CACHE_HOME=$(CURDIR)/$(BUILD_DIR)/test-cache
+
 SANITIZE_DIR ?= $(BUILD_DIR)-tsan
 SAN_DIR      ?= $(BUILD_DIR)-san
 # How long `make fuzz` runs each harness, and how long `make test` does.
@@ -52,7 +55,7 @@ $(BUILD_DIR)/CMakeCache.txt:
 
 check: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target brewlinger-tests
-	$(WITH_DISPLAY) $(BUILD_DIR)/tests/brewlinger-tests --gtest_brief=1
+	$(TEST_CACHE) $(WITH_DISPLAY) $(BUILD_DIR)/tests/brewlinger-tests --gtest_brief=1
 
 # The thread stress test and the loop recorder's hand-over, built alone under ThreadSanitizer on
 # the core, and the stress test again with the window opening and closing.
@@ -62,8 +65,8 @@ tsan-build: $(if $(NO_DEPS),,deps)
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS) --target brewlinger-stress-tests brewlinger-stress-window-tests
 
 sanitize: $(if $(NO_BUILD),,tsan-build)
-	$(SANITIZER_OPTIONS) && $(SANITIZE_DIR)/tests/brewlinger-stress-tests --gtest_brief=1
-	$(SANITIZER_OPTIONS) && $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-window-tests --gtest_brief=1
+	$(SANITIZER_OPTIONS) && $(TEST_CACHE) $(SANITIZE_DIR)/tests/brewlinger-stress-tests --gtest_brief=1
+	$(SANITIZER_OPTIONS) && $(TEST_CACHE) $(WITH_DISPLAY) $(SANITIZE_DIR)/tests/brewlinger-stress-window-tests --gtest_brief=1
 
 # One clang tree with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage serves
 # three checks: the engine built with a second compiler (make clang), the core's unit tests and
@@ -83,7 +86,7 @@ clang: $(if $(NO_BUILD),,san-build)
 
 # The unit tests of the core and the renderer (with its bad-input tests, which start it) under
 # AddressSanitizer and UndefinedBehaviorSanitizer, leak checking on, in two halves at once (one a
-# core), each with a temporary folder of its own. Any report fails the run, whether or not the
+# core), each with a temporary and cache folder of its own. Any report fails the run, whether or not the
 # test that caused it saw it.
 ASAN_SHARDS := 0 1
 asan: $(if $(NO_BUILD),,san-build)
@@ -91,7 +94,7 @@ asan: $(if $(NO_BUILD),,san-build)
 	$(SANITIZER_OPTIONS) $(SANITIZER_REPORTS) && \
 	for shard in $(ASAN_SHARDS); do \
 		mkdir -p $(SAN_DIR)/asan-shard-$$shard.tmp; \
-		TMPDIR=$(CURDIR)/$(SAN_DIR)/asan-shard-$$shard.tmp GTEST_TOTAL_SHARDS=$(words $(ASAN_SHARDS)) GTEST_SHARD_INDEX=$$shard \
+		TMPDIR=$(CURDIR)/$(SAN_DIR)/asan-shard-$$shard.tmp XDG_CACHE_HOME=$(CURDIR)/$(SAN_DIR)/asan-shard-$$shard.tmp GTEST_TOTAL_SHARDS=$(words $(ASAN_SHARDS)) GTEST_SHARD_INDEX=$$shard \
 			$(SAN_DIR)/tests/brewlinger-core-tests --gtest_brief=1 --gtest_filter=-$(ASAN_EXCLUDED) \
 			> $(SAN_DIR)/asan-shard-$$shard.log 2>&1 & \
 	done; \

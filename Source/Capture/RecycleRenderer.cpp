@@ -133,12 +133,24 @@ bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& b
            && temporary.overwriteTargetFileWithTemporary();
 }
 
+juce::File previewFolder()
+{
+    // A relative XDG_CACHE_HOME is to be ignored, as the XDG base directory rules say.
+    const auto xdgCache = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto cache = juce::File::isAbsolutePath (xdgCache) ? juce::File (xdgCache)
+                                                             : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    const auto folder = cache.getChildFile ("brewlinger").getChildFile ("previews");
+    if (folder.isDirectory() || folder.createDirectory().wasOk())
+        return folder;
+    return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
 juce::File createPreviewFile()
 {
     // The name is reserved by creating the file exclusively: two instances, or two hosts,
     // rendering at the same moment would otherwise both pick the first free name and write
     // into each other's preview.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto folder = previewFolder();
     for (int attempt = 0; attempt < maxPreviewNameAttempts; ++attempt)
     {
         const auto file = folder.getNonexistentChildFile (previewFilePrefix, ".wav", true);
@@ -149,6 +161,16 @@ juce::File createPreviewFile()
         }
     }
     return {};
+}
+
+int removePreviewsOlderThan (juce::RelativeTime age)
+{
+    const auto before = juce::Time::getCurrentTime() - age;
+    int removed = 0;
+    for (const auto& file : previewFolder().findChildFiles (juce::File::findFiles, false, juce::String (previewFilePrefix) + "*.wav"))
+        if (! file.isSymbolicLink() && file.getLastModificationTime() < before && file.deleteFile())
+            ++removed;
+    return removed;
 }
 
 //==============================================================================

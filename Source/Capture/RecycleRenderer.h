@@ -59,8 +59,20 @@ bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& b
 bool writeRecycledWav (const juce::File& file, const juce::AudioBuffer<float>& bar, int numSamples,
                        const EngineParameters& sound, double sampleRate, FileSync sync, RecycleBuffers& buffers);
 
-// A new, unused file in the temporary folder for the next preview.
+// Where rendered preview bars are kept: the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache) under brewlinger/previews, made when first needed; the temporary folder when it
+// cannot be made (a read-only home).
+juce::File previewFolder();
+
+// A new, unused file in the preview folder for the next preview.
 juce::File createPreviewFile();
+
+// Removes preview bars last written longer ago than `age` from the preview folder, and nothing
+// else; returns how many went.
+int removePreviewsOlderThan (juce::RelativeTime age);
+
+// How long a preview bar is kept: long enough to come back to it, short enough not to pile up.
+inline const juce::RelativeTime previewLifetime = juce::RelativeTime::days (7.0);
 
 //==============================================================================
 // Everything one render needs besides the captured bar, copied, so the worker shares nothing with

@@ -10,6 +10,9 @@ namespace brewlinger
 BrewSession::BrewSession (LiveChain& c, ParameterStore& store, juce::AudioProcessorValueTreeState& tree, LoopRecorder& r)
     : chain (c), parameterStore (store), parameters (tree), recorder (r)
 {
+    // Preview bars of earlier sessions go once a week has passed, once per run of the program.
+    static std::once_flag stalePreviewsRemoved;
+    std::call_once (stalePreviewsRemoved, [] { removePreviewsOlderThan (previewLifetime); });
 }
 
 // A render nobody will collect leaves no file behind.

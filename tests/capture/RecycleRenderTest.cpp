@@ -79,7 +79,7 @@ TEST (RecycleRender, WritesOneBarOf24BitStereoWithItsSoftwareTag)
     EXPECT_EQ (fixture.processor.getCaptureState(), CaptureState::Previewing);
 
     const auto file = fixture.processor.getPreviewFile();
-    EXPECT_EQ (file.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+    EXPECT_EQ (file.getParentDirectory(), previewFolder());
     EXPECT_TRUE (file.getFileName().startsWith ("Brewlinger-ReCycle"));
     EXPECT_EQ (file.getFileExtension(), ".wav");
 
@@ -304,4 +304,44 @@ TEST (RecycledBar, OutlivesPreparingAgainAndIsRenderedAgainAtANewRate)
         const auto rms = [] (const juce::AudioBuffer<float>& b) { return b.getRMSLevel (0, 0, b.getNumSamples()); };
         EXPECT_NEAR (juce::Decibels::gainToDecibels (rms (after)), juce::Decibels::gainToDecibels (rms (before)), 1.0f);
     }
+}
+
+// Preview bars live in the user's cache folder, not in the temporary folder every program
+// shares, and those older than a week go; nothing else there is touched. A relative cache path
+// is ignored and a cache that cannot be made falls back to the temporary folder.
+TEST (PreviewFolder, KeepsPreviewsInTheUsersCacheAndRemovesThoseOlderThanAWeek)
+{
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brewlinger-cache-test", "", false);
+    ASSERT_TRUE (scratch.createDirectory().wasOk());
+    {
+        const ScopedEnvironmentVariable cache ("XDG_CACHE_HOME", scratch.getFullPathName().toStdString());
+        const auto folder = scratch.getChildFile ("brewlinger").getChildFile ("previews");
+        CapturedDrumBar fixture;
+        ASSERT_TRUE (fixture.renderPreview());
+        EXPECT_EQ (fixture.processor.getPreviewFile().getParentDirectory(), folder);
+
+        const auto weekAndADayAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days (8.0);
+        const auto stale = folder.getChildFile ("Brewlinger-ReCycle (7).wav"), fresh = folder.getChildFile ("Brewlinger-ReCycle (8).wav"),
+                   notOurs = folder.getChildFile ("drums.wav");
+        for (const auto& file : { stale, fresh, notOurs })
+            ASSERT_TRUE (file.replaceWithText ("RIFF"));
+        for (const auto& file : { stale, notOurs })
+            ASSERT_TRUE (file.setLastModificationTime (weekAndADayAgo));
+
+        EXPECT_EQ (removePreviewsOlderThan (previewLifetime), 1);
+        EXPECT_FALSE (stale.exists());
+        EXPECT_TRUE (fresh.existsAsFile());
+        EXPECT_TRUE (notOurs.existsAsFile());
+        EXPECT_TRUE (fixture.processor.getPreviewFile().existsAsFile());
+    }
+    {
+        const ScopedEnvironmentVariable home ("HOME", scratch.getChildFile ("home").getFullPathName().toStdString());
+        const ScopedEnvironmentVariable cache ("XDG_CACHE_HOME", "relative/cache");
+        EXPECT_EQ (previewFolder(), scratch.getChildFile ("home/.cache/brewlinger/previews"));
+    }
+    {
+        const ScopedEnvironmentVariable cache ("XDG_CACHE_HOME", "/dev/null/cache"); // no folder can be made under a file
+        EXPECT_EQ (previewFolder(), juce::File::getSpecialLocation (juce::File::tempDirectory));
+    }
+    scratch.deleteRecursively();
 }

@@ -1,5 +1,7 @@
 #include "processor/PreviewFixture.h"
 
+#include "Capture/RecycleRenderer.h"
+
 #include "Editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +44,7 @@ TEST (RecycleWorker, RendersInTheBackgroundAndRefusesASecondRequestUntilCollecte
 
     // A refused request leaves no reserved preview file behind. (Other tests may render at the
     // same moment, so the count is only asked not to grow by one per refusal.)
-    const auto previews = [] { return juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                          .getNumberOfChildFiles (juce::File::findFiles, "Brewlinger-ReCycle*.wav"); };
+    const auto previews = [] { return previewFolder().getNumberOfChildFiles (juce::File::findFiles, "Brewlinger-ReCycle*.wav"); };
     const int before = previews();
     for (int i = 0; i < 20; ++i)
         processor.startRecycleRender();

@@ -64,9 +64,11 @@ public:
     {
         ExecArguments argv (BREWLINGER_RENDER_PATH, arguments);
 
-        std::vector<std::string> environment { "TMPDIR=" + temporaryFolder.getFullPathName().toStdString() };
+        // The temporary folder, and the cache that holds the preview bars, are the test's.
+        const auto folder = temporaryFolder.getFullPathName().toStdString();
+        std::vector<std::string> environment { "TMPDIR=" + folder, "XDG_CACHE_HOME=" + folder };
         for (char** variable = environ; *variable != nullptr; ++variable)
-            if (std::strncmp (*variable, "TMPDIR=", 7) != 0)
+            if (std::strncmp (*variable, "TMPDIR=", 7) != 0 && std::strncmp (*variable, "XDG_CACHE_HOME=", 15) != 0)
                 environment.emplace_back (*variable);
         std::vector<char*> envp;
         for (auto& s : environment)
@@ -187,7 +189,8 @@ TEST (CliInterruptedRender, SignalsLeaveNoFileBehindAndEndTheRunWithTheSignal)
     // going long after.
     const juce::StringArray longRender { "process", work.getChildFile ("drums.wav").getFullPathName(), work.getChildFile ("out.wav").getFullPathName(),
                                          "--recipe", "ReSeq: Ghost Relay", "--tempo", "180", "--tail", "600", "--quiet" };
-    const auto underWay = [&] { return holdsFileLike (work, ".out.wav.brewlinger-*.part") && holdsFileLike (temporary, "Brewlinger-ReCycle*"); };
+    const auto previews = temporary.getChildFile ("brewlinger/previews");
+    const auto underWay = [&] { return holdsFileLike (work, ".out.wav.brewlinger-*.part") && holdsFileLike (previews, "Brewlinger-ReCycle*"); };
 
     for (const int signal : { SIGINT, SIGTERM, SIGHUP })
     {
@@ -200,6 +203,7 @@ TEST (CliInterruptedRender, SignalsLeaveNoFileBehindAndEndTheRunWithTheSignal)
         EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "status " << status;
         EXPECT_EQ (listingOf (work), "drums.wav");
         EXPECT_EQ (listingOf (temporary), "");
+        EXPECT_EQ (listingOf (previews), "");
         EXPECT_TRUE (scratch.file ("log").loadFileAsString().contains ("interrupted"));
     }
 

@@ -533,8 +533,12 @@ TEST_F (Vst3Host, ProgramAndParameterChangesWhileAudioRuns)
 // renders it, so its preview file appears and the rebuilt bar plays.
 TEST_F (Vst3Host, AReseqProgramChosenWithoutAnEditorReachesItsPreview)
 {
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto previews = [&temp] { return temp.findChildFiles (juce::File::findFiles, false, "Brewlinger-ReCycle*.wav"); };
+    // The plug-in keeps its preview bars in the user's cache: here, a folder of the test's.
+    const auto previousCache = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+    const auto cache = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("brewlinger-vst3-cache", "", false);
+    setenv ("XDG_CACHE_HOME", cache.getFullPathName().toRawUTF8(), 1);
+    const auto folder = cache.getChildFile ("brewlinger/previews");
+    const auto previews = [&folder] { return folder.findChildFiles (juce::File::findFiles, false, "Brewlinger-ReCycle*.wav"); };
     const auto before = previews();
 
     prepare (48000.0, 512);
@@ -562,8 +566,11 @@ TEST_F (Vst3Host, AReseqProgramChosenWithoutAnEditorReachesItsPreview)
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->lengthInSamples, (juce::int64) std::llround (48000.0 * 60.0 / transport.bpm * 4.0));
     reader.reset();
-    for (auto& file : fresh)
-        file.deleteFile();
+    cache.deleteRecursively();
+    if (previousCache.isNotEmpty())
+        setenv ("XDG_CACHE_HOME", previousCache.toRawUTF8(), 1);
+    else
+        unsetenv ("XDG_CACHE_HOME");
 }
 
 TEST_F (Vst3Host, EditorOpensResizesAndClosesWhileAudioRuns)

@@ -218,7 +218,7 @@ TEST (EditorCommands, AFailedRenderStaysFailedUntilRecycleRetries)
     PreparedEditor open;
     auto& e = open.editor;
     {
-        ScopedTemporaryFolder unwritable ("/nonexistent/brewlinger");
+        ScopedTemporaryFolder unwritable ("/dev/null/brewlinger"); // no folder can be made under a file, even by root
         open.tick();
     }
     EXPECT_EQ (statusOf (e), "CREATING WAV");

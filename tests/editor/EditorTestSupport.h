@@ -150,25 +150,16 @@ struct PreparedEditor
     juce::Array<juce::File> previewFiles;
 };
 
-// Points the temporary folder somewhere for the life of the guard (the render writes there).
+// Points the folders a render writes into (the preview folder in the user's cache, and the
+// temporary folder it falls back to) somewhere for the life of the guard.
 struct ScopedTemporaryFolder
 {
     explicit ScopedTemporaryFolder (const juce::String& path)
+        : temporary ("TMPDIR", path.toStdString()), cache ("XDG_CACHE_HOME", path.toStdString())
     {
-        if (const char* old = std::getenv ("TMPDIR"))
-            previous = old;
-        setenv ("TMPDIR", path.toRawUTF8(), 1);
     }
 
-    ~ScopedTemporaryFolder()
-    {
-        if (previous.has_value())
-            setenv ("TMPDIR", previous->c_str(), 1);
-        else
-            unsetenv ("TMPDIR");
-    }
-
-    std::optional<std::string> previous;
+    brewlinger::testing::ScopedEnvironmentVariable temporary, cache;
 };
 
 // A fresh, empty folder for one test's files, removed with everything in it afterwards.

@@ -6,10 +6,39 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace brewlinger::testing
 {
+
+// Sets an environment variable for the life of the guard (or unsets it, given no value), and
+// puts back what was there before.
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable (const char* variableName, std::optional<std::string> value) : name (variableName)
+    {
+        if (const char* old = std::getenv (name))
+            previous = old;
+        set (value);
+    }
+    ~ScopedEnvironmentVariable() { set (previous); }
+
+private:
+    void set (const std::optional<std::string>& value) const
+    {
+        if (value.has_value())
+            setenv (name, value->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+    const char* name;
+    std::optional<std::string> previous;
+};
 
 // The message thread for a test whose processors need their timers. A test run earlier in the
 // same program may have started a timer with no message manager alive: JUCE then creates its
