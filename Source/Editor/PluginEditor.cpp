@@ -78,6 +78,18 @@ void BrewlingerAudioProcessorEditor::tick()
         showPendingTicks();
 }
 
+// A window nobody sees has nothing to animate: its timer slows down and each of its ticks counts
+// for the ticks it stood for, so it catches up exactly when it shows again.
+void BrewlingerAudioProcessorEditor::timerCallback()
+{
+    const bool slowed = getTimerInterval() != timerPeriodMs;
+    ticksPending += slowed ? hiddenTicksPerWake - 1 : 0;
+    tick();
+    const int period = isShowing() ? timerPeriodMs : timerPeriodMs * hiddenTicksPerWake;
+    if (getTimerInterval() != period)
+        startTimer (period);
+}
+
 void BrewlingerAudioProcessorEditor::tickAsSeen()
 {
     ++ticksPending;
@@ -96,7 +108,11 @@ void BrewlingerAudioProcessorEditor::parentHierarchyChanged()
 
 void BrewlingerAudioProcessorEditor::catchUpIfShown()
 {
-    if (ticksPending > 0 && isShowing())
+    if (! isShowing())
+        return;
+    if (isTimerRunning() && getTimerInterval() != timerPeriodMs)
+        startTimer (timerPeriodMs);
+    if (ticksPending > 0)
         showPendingTicks();
 }
 

@@ -38,6 +38,8 @@ public:
     static constexpr int defaultWidth = 1000;
     static constexpr int defaultHeight = 750;
     static constexpr int timerPeriodMs = brewlinger::EditorSection::tickPeriodMs;
+    // Hidden or minimised, the window wakes four times a second, each tick standing for several.
+    static constexpr int hiddenTicksPerWake = 8;
     static constexpr int messageHoldTicks = brewlinger::Tube::messageHoldTicks;
     static constexpr int errorHoldTicks = brewlinger::Tube::errorHoldTicks;
     static constexpr float hitAreaAlpha = brewlinger::EditorSection::hitAreaAlpha;
@@ -56,13 +58,15 @@ public:
     void tick();
     // One tick shown as a window that is seen shows it, for those who drive the window by hand.
     void tickAsSeen();
+    // True while nobody sees the window and its timer wakes seldom.
+    bool isTickingSlowly() const noexcept { return isTimerRunning() && getTimerInterval() != timerPeriodMs; }
 
     // The usual pause before a tooltip shows.
     static constexpr int tooltipDelayMs = 700;
     juce::TooltipWindow* getTooltipWindow() const noexcept { return tooltipWindow.get(); }
 
 private:
-    void timerCallback() override { tick(); }
+    void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;

@@ -11,7 +11,7 @@ namespace brewlinger
 
 namespace
 {
-constexpr int refreshHz = 15;
+constexpr int refreshHz = 15, hiddenRefreshHz = 2;
 constexpr int padding = 6;
 constexpr const char* appPlayTip = "Start or stop the app's transport (space bar)";
 constexpr const char* jackPlayTip = "JACK's transport is rolling: stop it where it was started (its master or a JACK panel)";
@@ -208,6 +208,17 @@ void TransportBar::refresh()
     const double shownTempo = masterTempo ? reading.position.getBpm().orFallback (transport.getTempo()) : transport.getTempo();
     if (! tempoSlider.isMouseButtonDown() && tempoSlider.getValue() != shownTempo)
         tempoSlider.setValue (shownTempo, juce::dontSendNotification);
+}
+
+// Nobody reads a hidden bar: it looks twice a second whether it shows again.
+void TransportBar::timerCallback()
+{
+    const bool showing = isShowing();
+    if (showing)
+        refresh();
+    const int hz = showing ? refreshHz : hiddenRefreshHz;
+    if (getTimerInterval() != 1000 / hz)
+        startTimerHz (hz);
 }
 
 void TransportBar::showTooltip (juce::SettableTooltipClient& control, const char* text)

@@ -82,7 +82,7 @@ public:
     static juce::String positionText (const juce::AudioPlayHead::PositionInfo& position);
 
 private:
-    void timerCallback() override { refresh(); }
+    void timerCallback() override;
     static void showTooltip (juce::SettableTooltipClient& control, const char* text);
     void changed();
 

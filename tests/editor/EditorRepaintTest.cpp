@@ -110,6 +110,26 @@ TEST (EditorPaintsOnlyWhatChanged, ThePlayingStepRepaintsOnlyTheCellsItLeftAndEn
     }
 }
 
+// Nobody sees a hidden window: its timer wakes a few times a second instead of thirty, and wakes
+// thirty times again as soon as the window shows.
+TEST (EditorPaintsOnlyWhatChanged, AHiddenWindowsTimerSlowsDownUntilItShowsAgain)
+{
+    PlayingInAWindow playing;
+    auto& e = playing.open.editor;
+    const auto pumpUntil = [] (std::function<bool()> condition, int limitMs) {
+        for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+             ! condition() && juce::Time::getMillisecondCounter() < deadline;)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return condition();
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! e.isTickingSlowly(); }, 1000));
+    playing.host.window.setVisible (false);
+    EXPECT_TRUE (pumpUntil ([&] { return e.isTickingSlowly(); }, 2000)) << "the hidden window kept ticking thirty times a second";
+    playing.host.window.setVisible (true);
+    EXPECT_TRUE (pumpUntil ([&] { return ! e.isTickingSlowly(); }, 2000)) << "the window shown again ticks slowly";
+}
+
 // A hidden window's tick neither animates nor follows anything; shown again, the window shows at
 // once what it would show had it been seen all along.
 TEST (EditorPaintsOnlyWhatChanged, AHiddenWindowDoesNoWorkAndCatchesUpWhenShown)
