@@ -126,6 +126,8 @@ void BrewlingerAudioProcessorEditor::showPendingTicks()
     flaskShelf.showTicks (ticks);
     stepGrid.showTicks (ticks);
     tube.followSession();
+    if (onTickShown)
+        onTickShown();
 }
 
 void BrewlingerAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)

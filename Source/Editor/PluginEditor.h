@@ -58,6 +58,9 @@ public:
     void tick();
     // One tick shown as a window that is seen shows it, for those who drive the window by hand.
     void tickAsSeen();
+    // Called after each tick the window showed: a window around the editor (the standalone
+    // app's transport bar) follows the same clock instead of waking the message thread itself.
+    std::function<void()> onTickShown;
     // True while nobody sees the window and its timer wakes seldom.
     bool isTickingSlowly() const noexcept { return isTimerRunning() && getTimerInterval() != timerPeriodMs; }
 

@@ -31,6 +31,9 @@ StandaloneContent::StandaloneContent (juce::AudioProcessor& p, StandaloneTranspo
     {
         addAndMakeVisible (*editor);
         editor->addComponentListener (this);
+        // The bar follows the transport on the editor's clock: one timer wakes the message thread.
+        if (auto* ours = dynamic_cast<BrewlingerAudioProcessorEditor*> (editor.get()))
+            ours->onTickShown = [this] { transportBar.refresh(); };
     }
     fitAroundEditor();
 }

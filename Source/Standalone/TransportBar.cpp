@@ -11,7 +11,6 @@ namespace brewlinger
 
 namespace
 {
-constexpr int refreshHz = 15, hiddenRefreshHz = 2;
 constexpr int padding = 6;
 constexpr const char* appPlayTip = "Start or stop the app's transport (space bar)";
 constexpr const char* jackPlayTip = "JACK's transport is rolling: stop it where it was started (its master or a JACK panel)";
@@ -115,13 +114,9 @@ TransportBar::TransportBar (StandaloneTransport& t, const StandalonePlayHead& p)
         addAndMakeVisible (c);
 
     refresh();
-    startTimerHz (refreshHz);
 }
 
-TransportBar::~TransportBar()
-{
-    stopTimer();
-}
+TransportBar::~TransportBar() = default;
 
 void TransportBar::togglePlaying()
 {
@@ -208,17 +203,6 @@ void TransportBar::refresh()
     const double shownTempo = masterTempo ? reading.position.getBpm().orFallback (transport.getTempo()) : transport.getTempo();
     if (! tempoSlider.isMouseButtonDown() && tempoSlider.getValue() != shownTempo)
         tempoSlider.setValue (shownTempo, juce::dontSendNotification);
-}
-
-// Nobody reads a hidden bar: it looks twice a second whether it shows again.
-void TransportBar::timerCallback()
-{
-    const bool showing = isShowing();
-    if (showing)
-        refresh();
-    const int hz = showing ? refreshHz : hiddenRefreshHz;
-    if (getTimerInterval() != 1000 / hz)
-        startTimerHz (hz);
 }
 
 void TransportBar::showTooltip (juce::SettableTooltipClient& control, const char* text)

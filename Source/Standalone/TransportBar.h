@@ -37,10 +37,10 @@ private:
 // stands. While a JACK transport rolls, its master starts and stops the music (and sets the tempo
 // when it is a timebase master): PLAY and the tempo box stand aside and the bar says so.
 //
-// Thread contract: message thread only; it reads the play head's current reading on a timer.
+// Thread contract: message thread only; whoever shows it calls refresh() on its clock (the app's
+// window: after each tick of the editor's), and refresh() reads the play head's current reading.
 class TransportBar : public juce::Component,
-                     public juce::KeyListener,
-                     private juce::Timer
+                     public juce::KeyListener
 {
 public:
     static constexpr int height = 40;
@@ -82,7 +82,6 @@ public:
     static juce::String positionText (const juce::AudioPlayHead::PositionInfo& position);
 
 private:
-    void timerCallback() override;
     static void showTooltip (juce::SettableTooltipClient& control, const char* text);
     void changed();
 

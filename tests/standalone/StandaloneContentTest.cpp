@@ -132,6 +132,22 @@ TEST (StandaloneContent, TheTransportBarPlaysTypesTapsAndTellsWhichClockLeads)
     EXPECT_EQ (TransportBar::clockText (jack), "APP CLOCK");
 }
 
+// The bar follows the transport on the editor's clock, not a timer of its own: each tick the
+// editor shows brings it up to date.
+TEST (StandaloneContent, TheTransportBarFollowsOnTheEditorsTicks)
+{
+    Furniture app (false);
+    auto& bar = app.content.getTransportBar();
+    auto& editor = EditorTestAccess::editor (*app.content.getEditor());
+    app.transport.setTempo (120.0);
+    app.transport.setPlaying (true);
+    app.transport.advance (48000 * 5, 48000.0); // ten beats: bar 3, beat 3
+    EXPECT_EQ (bar.getPositionLabel().getText(), "BAR 1  BEAT 1");
+    editor.tickAsSeen();
+    EXPECT_EQ (bar.getPositionLabel().getText(), "BAR 3  BEAT 3");
+    EXPECT_EQ (bar.getPlayButton().getButtonText(), "STOP");
+}
+
 // The tempo is nudged, not thrown: a drag moves it from where it stood by the distance dragged,
 // finely, finer still with Shift, wherever the click lands; a double click types it, and text
 // that is not a number changes nothing.

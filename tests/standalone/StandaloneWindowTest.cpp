@@ -1,3 +1,4 @@
+#include "Editor/PluginEditor.h"
 #include "Standalone/StandaloneWindow.h"
 
 #include "editor/WindowOnScreen.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace brewlinger;
 
@@ -70,4 +72,45 @@ TEST (StandaloneWindowOnScreen, OpensInsideTheScreensUsableAreaOnFirstRunAndFrom
         EXPECT_TRUE (usable.contains (window.getBounds())) << window.getBounds().toString();
         EXPECT_GE (window.getContent()->getEditor()->getHeight(), 600) << "the editor keeps its smallest size";
     }
+}
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// Minimised by a window manager (WM_STATE Iconic, then unmapped, as window managers do: the
+// virtual display has none), the app's editor ticks slowly and its transport bar with it; back
+// on screen, at full rate again.
+TEST (StandaloneWindowOnScreen, MinimisedTheEditorTicksSlowly)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::PropertySet settings;
+    StandaloneWindow window ("Brewlinger", settings, {});
+    window.setVisible (true);
+    HostWindow::settle (300);
+    auto& editor = dynamic_cast<BrewlingerAudioProcessorEditor&> (*window.getContent()->getEditor());
+    const auto pumpUntil = [] (std::function<bool()> condition, int limitMs) {
+        for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+             ! condition() && juce::Time::getMillisecondCounter() < deadline;)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return condition();
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return ! editor.isTickingSlowly(); }, 1000));
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto handle = (Window) window.getPeer()->getNativeHandle();
+    const Atom state = XInternAtom (display, "WM_STATE", False);
+    long iconic[2] = { IconicState, None };
+    XChangeProperty (display, handle, state, state, 32, PropModeReplace, reinterpret_cast<unsigned char*> (iconic), 2);
+    XUnmapWindow (display, handle);
+    XSync (display, False);
+    EXPECT_TRUE (pumpUntil ([&] { return window.isMinimised(); }, 2000)) << "JUCE did not see the window minimised";
+    EXPECT_TRUE (pumpUntil ([&] { return editor.isTickingSlowly(); }, 2000));
+
+    long normal[2] = { NormalState, None };
+    XChangeProperty (display, handle, state, state, 32, PropModeReplace, reinterpret_cast<unsigned char*> (normal), 2);
+    XMapWindow (display, handle);
+    XSync (display, False);
+    EXPECT_TRUE (pumpUntil ([&] { return ! editor.isTickingSlowly(); }, 2000));
+    XCloseDisplay (display);
 }
