@@ -116,12 +116,7 @@ TEST (EditorPaintsOnlyWhatChanged, AHiddenWindowsTimerSlowsDownUntilItShowsAgain
 {
     PlayingInAWindow playing;
     auto& e = playing.open.editor;
-    const auto pumpUntil = [] (std::function<bool()> condition, int limitMs) {
-        for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-             ! condition() && juce::Time::getMillisecondCounter() < deadline;)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return condition();
-    };
+    const auto pumpUntil = [] (auto condition, int limitMs) { return HostWindow::settleUntil (condition, limitMs); };
 
     ASSERT_TRUE (pumpUntil ([&] { return ! e.isTickingSlowly(); }, 1000));
     playing.host.window.setVisible (false);

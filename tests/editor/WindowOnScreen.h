@@ -64,5 +64,15 @@ struct HostWindow
     // Lets the window paint what it was asked to.
     static void settle (int milliseconds = 100) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+    // Runs the message loop until the condition holds or the time is up; whether it holds.
+    template <typename Condition>
+    static bool settleUntil (Condition condition, int limitMs)
+    {
+        for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
+             ! condition() && juce::Time::getMillisecondCounter() < deadline;)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return condition();
+    }
+
     juce::DocumentWindow window { "Brewlinger", juce::Colours::black, 0 };
 };

@@ -88,12 +88,7 @@ TEST (StandaloneWindowOnScreen, MinimisedTheEditorTicksSlowly)
     window.setVisible (true);
     HostWindow::settle (300);
     auto& editor = dynamic_cast<BrewlingerAudioProcessorEditor&> (*window.getContent()->getEditor());
-    const auto pumpUntil = [] (std::function<bool()> condition, int limitMs) {
-        for (const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limitMs;
-             ! condition() && juce::Time::getMillisecondCounter() < deadline;)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        return condition();
-    };
+    const auto pumpUntil = [] (auto condition, int limitMs) { return HostWindow::settleUntil (condition, limitMs); };
     ASSERT_TRUE (pumpUntil ([&] { return ! editor.isTickingSlowly(); }, 1000));
 
     auto* display = XOpenDisplay (nullptr);
