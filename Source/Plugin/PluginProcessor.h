@@ -83,15 +83,12 @@ public:
     const brewlinger::BrewSession& getSession() const noexcept { return session; }
 
     // Factory recipes and pattern brewing (message thread), passed on to the session.
-    void applyFactoryRecipe (int index) { session.applyFactoryRecipe (index); }
-    void storePreviousVariation() { session.storePreviousVariation(); }
     void armReseqRecipe (int reseqRecipe) { session.armReseqRecipe (reseqRecipe); }
     void rollMusicalPattern() { session.rollMusicalPattern(); }
     bool shufflePattern() { return session.shufflePattern(); }
     bool flipPattern() { return session.flipPattern(); }
     bool restorePreviousVariation() { return session.restorePreviousVariation(); }
     bool recyclePattern() { return session.recyclePattern(); }
-    bool refreshAfterPatternEdit() { return session.refreshAfterPatternEdit(); }
     void setPatternRandom (juce::Random* generator) noexcept { session.setPatternRandom (generator); }
 
     // Loop capture and export (message thread).
@@ -100,7 +97,6 @@ public:
     using RenderProgress = brewlinger::BrewSession::RenderProgress;
     bool startRecycleRender() { return session.startRecycleRender(); }
     RenderProgress followRecycleRender() { return session.followRecycleRender(); }
-    bool isRecycleRenderRunning() const { return session.isRecycleRenderRunning(); }
     void waitForRecycleRender (int timeoutMs) const { session.waitForRecycleRender (timeoutMs); }
     bool renderEffectedLoop (juce::AudioBuffer<float>& buffer) { return session.renderEffectedLoop (buffer); }
     static void normaliseLoop (juce::AudioBuffer<float>& buffer, int count) noexcept;
@@ -128,7 +124,6 @@ public:
     const brewlinger::EffectEngine& getEngine() const noexcept { return engine; }
     const brewlinger::OutputLevelMatcher& getOutputLevelMatcher() const noexcept { return levelMatcher; }
     const brewlinger::LoopRecorder& getLoopRecorder() const noexcept { return recorder; }
-    const brewlinger::PatternBrewer& getPatternBrewer() const noexcept { return session.getPatternBrewer(); }
     int getPreviewIndex() const noexcept { return recorder.getPreviewIndex(); }
     int getCaptureTarget() const noexcept { return recorder.getTarget(); }
     int getCapturedLength() const noexcept { return recorder.getCapturedLength(); }
