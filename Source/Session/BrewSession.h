@@ -4,6 +4,7 @@
 #include "Capture/RecycleRenderer.h"
 #include "Parameters/ParameterStore.h"
 #include "Parameters/PresetFiles.h"
+#include "Session/HostProgramChange.h"
 #include "Session/PatternBrewer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -181,36 +182,6 @@ private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
 
-    // A program change made on a thread other than JUCE's message thread, brewed there a moment
-    // later (long enough for a host restoring a session to send its state after the program),
-    // so that the state cancels it rather than races it. Whatever else the host does meanwhile
-    // keeps its order, however late the brew lands: a parameter the host sets after the program
-    // change keeps the value it set, over the recipe's.
-    class HostProgramChange : private juce::AsyncUpdater,
-                              private juce::Timer,
-                              private juce::AudioProcessorParameter::Listener
-    {
-    public:
-        HostProgramChange (BrewSession& s, juce::AudioProcessor& processor);
-        ~HostProgramChange() override;
-        void request (int index);
-        void cancel();
-
-    private:
-        void handleAsyncUpdate() override { startTimer (settleMs); }
-        void timerCallback() override;
-        // Any thread, the audio thread included: one atomic store while a change is pending.
-        void parameterValueChanged (int parameterIndex, float) override;
-        void parameterGestureChanged (int, bool) override {}
-        std::vector<std::pair<juce::AudioProcessorParameter*, float>> valuesSetSinceTheRequest() const;
-
-        static constexpr int settleMs = 40;
-        BrewSession& session;
-        const juce::Array<juce::AudioProcessorParameter*>& hostParameters;
-        std::unique_ptr<std::atomic<bool>[]> setSinceTheRequest;
-        std::atomic<int> pending { -1 };
-    };
-
     LiveChain& chain;
     ParameterStore& parameterStore;
     juce::AudioProcessorValueTreeState& parameters;
@@ -221,7 +192,7 @@ private:
     bool renderAttempted = false;
     juce::String lastRefusal;
     std::atomic<RenderPhase> renderPhase { RenderPhase::none };
-    HostProgramChange hostProgramChange { *this, parameters.processor };
+    HostProgramChange hostProgramChange { parameters.processor, lock, [this] (int index) { applyRecipeLocked (index); } };
     // Last, so a render still running ends before anything else goes.
     RecycleRenderer renderer;
 
