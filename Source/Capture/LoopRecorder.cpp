@@ -60,11 +60,7 @@ LoopRecorder::KeptBar LoopRecorder::prepare (double newSampleRate)
         return KeptBar::resampled;
     }
 
-    sampleRate = rate;
-    const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
-    for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
-        sizeSilentBar (*bar, barCapacity);
-
+    sizeBarsFor (rate);
     forgetPreviewFile();
     captureGeneration.fetch_add (1, std::memory_order_acq_rel);
     previewSource.store (0, std::memory_order_release);
@@ -75,6 +71,16 @@ LoopRecorder::KeptBar LoopRecorder::prepare (double newSampleRate)
     restartPreviewRequested.store (false, std::memory_order_relaxed);
     forgetLastStepRequested.store (false, std::memory_order_relaxed);
     return KeptBar::none;
+}
+
+// Every bar silent and ten seconds long at the rate; returns that length.
+int LoopRecorder::sizeBarsFor (double rate)
+{
+    sampleRate = rate;
+    const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
+    for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
+        sizeSilentBar (*bar, barCapacity);
+    return barCapacity;
 }
 
 // The host prepares between blocks, so the audio thread's own positions may be reset here; the
@@ -98,11 +104,7 @@ void LoopRecorder::resampleCaptureTo (double newSampleRate)
     juce::AudioBuffer<float> captured (2, oldLength);
     copyBar (captured, captureBuffer, oldLength);
 
-    sampleRate = newSampleRate;
-    const int barCapacity = juce::roundToInt (sampleRate * barBufferSeconds);
-    for (auto* bar : { &captureBuffer, &sourceBars[0], &sourceBars[1], &previousSourceBar })
-        sizeSilentBar (*bar, barCapacity);
-
+    const int barCapacity = sizeBarsFor (newSampleRate);
     const int newLength = juce::jlimit (1, barCapacity, juce::roundToInt (oldLength * newSampleRate / oldSampleRate));
     for (int channel = 0; channel < 2; ++channel)
         resampleLoop (captured.getReadPointer (channel), oldLength, captureBuffer.getWritePointer (channel), newLength);

@@ -220,6 +220,7 @@ public:
 
 private:
     void waitForAudioBlockInFlight() const;
+    int sizeBarsFor (double rate);
     void forgetAudioThreadPositions() noexcept;
     void resampleCaptureTo (double newSampleRate);
     void forgetPreviewFile() { previewFile = juce::File(); }
